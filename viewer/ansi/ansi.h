@@ -1,0 +1,11 @@
+// The ANSI stream: the viewer's path for formatted output. Plain bytes are
+// shown at the cursor, form feed and TAB act at once, and ESC sequences are
+// collected and executed (cursor moves, colours, erase, music).
+#pragma once
+
+#include "platform/shortstring.h"
+
+// The renderer's start-up: the stream is idle.
+void StartAnsi();
+// Interprets the text byte by byte.
+void WriteAnsi(const String255& text);
