@@ -111,21 +111,27 @@ std::string MakeAlias(const std::string& hostName, std::set<std::string>& taken,
     }
 }
 
-// The folder's entries in byte order of the host names ("." and ".." first
-// below the root), named as DOS shows them; ok is false when it cannot be read.
-std::vector<DosDirEntry> ListFolder(const std::string& hostDir, bool isRoot, bool& ok) {
-    std::vector<DosDirEntry> entries;
+// The names in a host folder but "." and "..", in byte order.
+std::vector<std::string> HostNames(const std::string& hostDir, bool& ok) {
+    std::vector<std::string> names;
     DIR* dir = opendir(hostDir.c_str());
     ok = dir != nullptr;
-    if (!dir) return entries;
-    std::vector<std::string> names;
+    if (!dir) return names;
     while (const dirent* d = readdir(dir)) {
         std::string name = d->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
 
+// The folder's entries in byte order of the host names ("." and ".." first
+// below the root), named as DOS shows them; ok is false when it cannot be read.
+std::vector<DosDirEntry> ListFolder(const std::string& hostDir, bool isRoot, bool& ok) {
+    std::vector<DosDirEntry> entries;
+    std::vector<std::string> names = HostNames(hostDir, ok);
+    if (!ok) return entries;
     struct stat st {};
     if (!isRoot) {
         for (const char* dots : {".", ".."}) {
@@ -151,13 +157,34 @@ std::vector<DosDirEntry> ListFolder(const std::string& hostDir, bool isRoot, boo
     return entries;
 }
 
-// The entry that a path component names exactly (no wildcards), or null.
-const DosDirEntry* FindEntry(const std::vector<DosDirEntry>& entries, const std::string& name) {
-    if (name.empty() || HasWildcard(name)) return nullptr;
-    std::string form = DosMatchPattern(name);
-    for (const DosDirEntry& e : entries)
-        if (DosMatchPattern(e.DosName) == form) return &e;
-    return nullptr;
+// The entry that a path component names exactly (no wildcards). A name
+// without '~' can only be a host name of the same letters (aliases all have
+// one), and the first of those in byte order that exists holds it, so the
+// folder need not be listed in full: lookups cost no stat per entry.
+bool LookUp(const std::string& hostDir, bool isRoot, const std::string& component,
+            DosDirEntry& found) {
+    if (component.empty() || HasWildcard(component)) return false;
+    std::string form = DosMatchPattern(component);
+    std::string name = form.substr(0, form.find_last_not_of(' ', 7) + 1);
+    if (form.substr(8) != "   ") name += "." + form.substr(8, form.find_last_not_of(' ') - 7);
+    bool ok = false;
+    if (name.find('~') != std::string::npos || name == "." || name == "..") {
+        for (const DosDirEntry& e : ListFolder(hostDir, isRoot, ok))
+            if (e.DosName == name) {
+                found = e;
+                return true;
+            }
+        return false;
+    }
+    if (!DosValidShortName(name)) return false;
+    struct stat st {};
+    for (const std::string& host : HostNames(hostDir, ok))
+        if (UpperCase(host) == name && stat(JoinHost(hostDir, host).c_str(), &st) == 0) {
+            found = EntryFromStat(host, st);
+            found.DosName = name;
+            return true;
+        }
+    return false;
 }
 
 // A DOS path taken apart: the folder it leads to and its last component.
@@ -217,12 +244,12 @@ bool ResolvePath(std::string_view path, ResolvedPath& out) {
             }
             continue;
         }
-        bool ok = false;
-        std::vector<DosDirEntry> entries = ListFolder(HostFolder(out), out.HostNames.empty(), ok);
-        const DosDirEntry* e = FindEntry(entries, part);
-        if (!e || !(e->Attribute & AttrDirectory)) return false;
-        out.HostNames.push_back(e->HostName);
-        out.DosNames.push_back(e->DosName);
+        DosDirEntry e;
+        if (!LookUp(HostFolder(out), out.HostNames.empty(), part, e) ||
+            !(e.Attribute & AttrDirectory))
+            return false;
+        out.HostNames.push_back(e.HostName);
+        out.DosNames.push_back(e.DosName);
     }
     return true;
 }
@@ -418,14 +445,12 @@ int DosOpen(const String255& path) {
     std::string given(path.View());
     ResolvedPath p;
     if (!ResolvePath(path.View(), p)) return OpenFailed(given, "path not found");
-    bool ok = false;
-    std::vector<DosDirEntry> entries = ListFolder(HostFolder(p), p.HostNames.empty(), ok);
-    const DosDirEntry* e = FindEntry(entries, p.Last);
-    if (!ok) return OpenFailed(given, "path not found");
-    if (!e) return OpenFailed(given, "file not found");
-    std::string hostPath = JoinHost(HostFolder(p), e->HostName);
+    DosDirEntry e;
+    if (!LookUp(HostFolder(p), p.HostNames.empty(), p.Last, e))
+        return OpenFailed(given, "file not found");
+    std::string hostPath = JoinHost(HostFolder(p), e.HostName);
     std::string dosPath = DosFolder(p);
-    dosPath += (p.DosNames.empty() ? "" : "\\") + e->DosName;
+    dosPath += (p.DosNames.empty() ? "" : "\\") + e.DosName;
 
     // Only regular files: a FIFO or a device could block or act when opened.
     struct stat st {};

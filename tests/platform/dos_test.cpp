@@ -143,7 +143,7 @@ TEST(DosNames, AliasesAreStableAndNeverCollide) {
 TEST(DosNames, PatternsInFcbForm) {
     const std::pair<const char*, const char*> forms[] = {
         {"*.*", "???????????"},    {"*", "????????   "},      {"A?C.*", "A?C     ???"},
-        {"abc.d*", "ABC     D??"}, {"*X.TXT", "????????TXT"}, {"LONGFILENAME.TEXT", "LONGFILETEX"},
+        {"abc.d*", "ABC     D??"}, {"*X.TXT", "????????TXT"}, {"LONGFILENAME.T", "LONGFILET  "},
         {"", "           "},       {".", ".          "},      {"..", "..         "},
     };
     for (auto [pattern, form] : forms) EXPECT_EQ(DosMatchPattern(pattern), form) << pattern;
@@ -313,7 +313,15 @@ TEST_F(ArtDrive, OpensOnlyRegularFilesAndNeverBlocks) {
 }
 
 TEST_F(ArtDrive, ReadsFilesByDosPath) {
+    // Names that differ only in case, and one whose first holder is a dangling link.
+    Drive.Write("CASE/X.ANS", "upper");
+    Drive.Write("CASE/x.ans", "lower");
+    Drive.Write("CASE/y.ans", "y");
+    ASSERT_EQ(symlink("gone", (Drive.Path + "/CASE/Y.ANS").c_str()), 0);
     const std::pair<const char*, const char*> cases[] = {
+        {R"(C:\case\x.ans)", "upper"},
+        {R"(C:\CASE\X~1.ANS)", "lower"},
+        {R"(C:\CASE\Y.ANS)", "y"},
         {R"(C:\ART\A.ANS)", "a"},
         {R"(art\\abc.ANS)", "abc"},
         {R"(/ART/NEW/../../MYART~1/X.ANS)", "abc"},
