@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the `fuzz` preset (clang, libFuzzer, ASan and UBSan) and runs every
+# fuzz target for a bounded time: `bash fuzz/run.sh [SECONDS]`, 60 seconds
+# per target unless given. Any finding (a crash, a sanitizer report, a failed
+# check, an input slower than 10 s, more than 512 MB) fails the run, and the
+# input that caused it is left in fuzz/regressions/<target>/, where the normal
+# test suite replays it from then on: commit it with the fix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+
+# Target name and the longest input worth trying.
+targets=(keyscript:1024 dosname:4096)
+failed=()
+for entry in "${targets[@]}"; do
+  target=${entry%%:*}
+  maxlen=${entry##*:}
+  work=build/fuzz/corpus/$target
+  log=build/fuzz/$target.log
+  mkdir -p "$work" "fuzz/regressions/$target"
+  seeds=("fuzz/corpus/$target")
+  # The art formats also start from the sample pack and the real art.
+  case $target in
+    ansi | artline) for extra in art tests/data/realart; do [ -d "$extra" ] && seeds+=("$extra"); done ;;
+  esac
+  if build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -max_len="$maxlen" \
+       -rss_limit_mb=512 -timeout=10 -print_final_stats=1 \
+       -artifact_prefix="fuzz/regressions/$target/" "$work" "${seeds[@]}" >"$log" 2>&1; then
+    echo "fuzz $target: clean, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs in ${seconds} s"
+  else
+    echo "fuzz $target: FAILED (log: $log)"
+    grep -E 'ERROR|check failed|runtime error|Test unit written' "$log" | head -20 || true
+    failed+=("$target")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz findings in: ${failed[*]}"
+  exit 1
+fi
