@@ -9,7 +9,8 @@
 
 // Text modes for SetTextMode and LastMode.
 inline constexpr uint16_t ModeColor80 = 3;  // 80x25 colour text
-inline constexpr uint16_t ModeFont8x8 = 256;  // added to a mode: 8x8 font, 43 rows on EGA, 50 on VGA
+inline constexpr uint16_t ModeFont8x8 =
+    256;  // added to a mode: 8x8 font, 43 rows on EGA, 50 on VGA
 
 // The colour text attribute: foreground 0-15 in bits 0-3, background 0-7 in
 // bits 4-6, blink in bit 7.

@@ -52,7 +52,7 @@ struct Options {
 
 struct ClockUnit {
     ClockKind Kind = ClockKind::Virtual;
-    uint64_t Now = 0;       // machine ticks since power-on
+    uint64_t Now = 0;        // machine ticks since power-on
     int64_t RealBaseNs = 0;  // host monotonic time at power-on (real clock)
 };
 
@@ -124,7 +124,7 @@ struct DosSearchSlot {
     uint64_t LastUse = 0;
 };
 struct DosUnit {
-    std::string RootHost;  // host folder shown as C:\, without a trailing slash
+    std::string RootHost;    // host folder shown as C:\, without a trailing slash
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
     bool BreakCheck = true;
     int Files[DosMaxFiles] = {};  // host descriptors, -1 when free
@@ -173,6 +173,11 @@ struct Machine {
 
 extern Machine TheMachine;
 
+// ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
+// 0: start; 1: --help or --version printed the message; 2: bad option.
+int ParseOptions(int argc, char** argv, Options& options, std::string& message);
+void InstallSignalHandlers();
+
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
@@ -199,6 +204,8 @@ void InputRequested();
 // ---- Video (video.cpp) --------------------------------------------------------------
 void VideoPowerOn(Adapter adapter, uint16_t startMode);
 void LoadDefaultPalette();
+// Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
+void SetTextScreen(int rows);
 int TextRows();
 TextCell& CellAt(int column, int row);  // 0-based screen position
 void MarkScreenChanged();
@@ -209,6 +216,11 @@ int ColourToDacEntry(int colour);
 bool InRetrace(uint64_t t);
 uint64_t RetracesBegun(uint64_t t);
 uint8_t RowStride();
+
+// ---- Console (console.cpp) --------------------------------------------------------
+// The console's start-up: a graphics mode becomes 80x25 text, the window is
+// the whole screen, the attribute is the one under the cursor without blink.
+void ConsoleStart();
 
 // ---- Speaker (speaker.cpp) ----------------------------------------------------------
 void SpeakerOpenOutputs();

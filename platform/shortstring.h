@@ -18,7 +18,9 @@ struct ShortString {
     constexpr ShortString() = default;
 
     // From a C string: the bytes up to the terminating NUL, cut to the capacity.
-    ShortString(const char* text) { Assign(reinterpret_cast<const uint8_t*>(text), std::strlen(text)); }
+    ShortString(const char* text) {
+        Assign(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    }
 
     // From another capacity: cut to this one.
     template <int Other>
@@ -60,7 +62,9 @@ struct ShortString {
         if (count) std::memcpy(Bytes + Length, data, count);
         Length = static_cast<uint8_t>(Length + count);
     }
-    void Append(const char* text) { Append(reinterpret_cast<const uint8_t*>(text), std::strlen(text)); }
+    void Append(const char* text) {
+        Append(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    }
     template <int Other>
     void Append(const ShortString<Other>& other) {
         Append(other.Bytes, other.Length);

@@ -1,0 +1,97 @@
+// Every end of a program goes through here: normal exit, Ctrl-Break, a
+// runtime error, a host signal, the end of a key script. The dump and the
+// speaker outputs are written, the front end gives the host terminal back,
+// and the final text screen is left in the terminal, top row to cursor row,
+// the way DOS leaves a program's last screen at the prompt.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+
+namespace {
+
+// PC colours 0-7 in the order of the ANSI colour numbers.
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void PrintFinalScreen() {
+    const VideoUnit& v = TheMachine.Video;
+    if (v.Mode == 0x13) return;
+    bool colour = isatty(STDOUT_FILENO);
+    std::string out;
+    for (int y = 0; y <= v.CursorY && y < v.Rows; y++) {
+        int last = TextColumns - 1;
+        while (last >= 0 && v.Text[y * TextColumns + last].Char == ' ' &&
+               (v.Text[y * TextColumns + last].Attr & 0x70) == 0)
+            last--;
+        int attr = -1;
+        for (int x = 0; x <= last; x++) {
+            const TextCell& cell = v.Text[y * TextColumns + x];
+            if (colour && cell.Attr != attr) {
+                attr = cell.Attr;
+                int fg = attr & 15, bg = (attr >> 4) & 7;
+                out += "\x1b[0;" +
+                       std::to_string(fg >= 8 ? 90 + AnsiOfPc[fg - 8] : 30 + AnsiOfPc[fg]) + ";" +
+                       std::to_string(40 + AnsiOfPc[bg]) + (attr & 0x80 ? ";5m" : "m");
+            }
+            out += Cp437ToUtf8(cell.Char);
+        }
+        if (colour && attr >= 0) out += "\x1b[0m";
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Finish(int exitCode, const std::string& message) {
+    Machine& m = TheMachine;
+    if (m.Halting) _exit(exitCode);
+    m.Halting = true;
+    if (m.Started) {
+        if (!m.Opts.Dump.empty() && !WriteScreenDump(m.Opts.Dump))
+            std::fprintf(stderr, "%s: cannot write %s\n", m.Opts.Program.c_str(),
+                         m.Opts.Dump.c_str());
+        if (!m.Opts.Screenshot.empty()) {
+            std::string error;
+            if (!WriteScreenshot(m.Opts.Screenshot, error))
+                std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), error.c_str());
+        }
+        FrontEndClose();
+        SpeakerCloseOutputs();
+        DosCloseAll();
+        PrintFinalScreen();
+    }
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), message.c_str());
+    std::fflush(stderr);
+    std::exit(exitCode);
+}
+
+void OnSignal(int signal) {
+    TheMachine.SignalSeen = signal;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaction(s, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void Halt(int exitCode) {
+    Finish(exitCode, "");
+}
+
+void RuntimeError(int code, const char* message) {
+    Finish(code, message);
+}
+
+void EndScriptedRun(const char* why) {
+    Finish(3, why);
+}
