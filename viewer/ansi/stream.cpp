@@ -64,7 +64,23 @@ void WriteTab() {
     }
 }
 
+enum class StreamState { Idle, AfterEsc, InSequence, Abandoned };
+
+StreamState StateOf(const AnsiStateRecord& s) {
+    if (s.Collecting) return s.EscPending ? StreamState::AfterEsc : StreamState::InSequence;
+    return s.EscPending ? StreamState::Abandoned : StreamState::Idle;
+}
+
+// An ESC opens a collection whose buffer holds just that ESC.
+void StartCollection() {
+    AnsiState.Collecting = true;
+    AnsiState.EscPending = true;
+    AnsiState.SequenceBuffer.Clear();
+    AnsiState.SequenceBuffer.Append(Esc);
+}
+
 // Drops the sequence collected so far; bold and blink go off with it.
+// EscPending is left as it is.
 void Abandon() {
     AnsiState.Collecting = false;
     AnsiState.SequenceBuffer.Clear();
@@ -76,55 +92,71 @@ void Abandon() {
 
 void StartAnsi() { AnsiState.Collecting = false; }
 
+// One byte by the transitions of the four states. Form feed and TAB act in
+// every state and change none.
 void PutAnsiChar(uint8_t b) {
     AnsiStateRecord& s = AnsiState;
-
-    // Idle, a byte other than ESC, TAB and form feed is only shown: the steps
-    // below come to just that, and this is the path almost every byte takes.
-    if (!(s.Collecting | s.EscPending) && b != Esc && b != Tab && b != FormFeed) {
-        WriteChar(b);
-        return;
-    }
-
-    // 1. A form feed clears the window, also inside a sequence, which goes on.
     if (b == FormFeed) {
-        ClearWindow();
+        ClearWindow();  // inside a sequence too, which goes on
         return;
     }
-    // 2. A TAB is written at once, also inside a sequence, which it leaves alone.
     if (b == Tab) {
         WriteTab();
         return;
     }
-    // 3. After an ESC every byte but "[" abandons the collection; EscPending
-    //    stays set, so each further byte abandons again until a "[" comes.
-    if (b != '[' && s.EscPending)
-        Abandon();
-    else
-        s.EscPending = false;
-    // 4. An ESC (re)starts collecting; inside a sequence it is only appended.
-    if (b == Esc) {
-        s.Collecting = true;
-        s.EscPending = true;
-    }
-    // 5. Collect or show; a full buffer drops the byte.
-    if (s.Collecting)
-        s.SequenceBuffer.Append(b);
-    else
-        WriteChar(b);
-    // 6. A CR ends the collection unexecuted; collected, it moved no cursor.
-    if (b == CarriageReturn) {
-        s.Collecting = false;
-        s.SequenceBuffer.Clear();
-    }
-    // 7. A terminator executes what was collected, whatever its last byte is.
-    if (s.Collecting && EndsCollection(b)) {
-        s.Collecting = false;
-        ExecuteSequence(s.SequenceBuffer);
-        s.SequenceBuffer.Clear();
+    switch (StateOf(s)) {
+        case StreamState::Idle:
+            if (b == Esc)
+                StartCollection();
+            else
+                WriteChar(b);  // a terminator here is an ordinary character
+            break;
+        case StreamState::AfterEsc:
+            if (b == '[') {
+                s.EscPending = false;
+                s.SequenceBuffer.Append(b);
+            } else if (b == Esc) {
+                Abandon();
+                StartCollection();
+            } else {
+                Abandon();  // and on to Abandoned: EscPending stays set
+                WriteChar(b);
+            }
+            break;
+        case StreamState::InSequence:
+            if (b == Esc) {
+                // Appended; the byte after it must be "[" or all is abandoned.
+                s.EscPending = true;
+                s.SequenceBuffer.Append(b);
+            } else if (b == CarriageReturn) {
+                // Dropped with the sequence, unexecuted; no cursor move.
+                s.Collecting = false;
+                s.SequenceBuffer.Clear();
+            } else {
+                s.SequenceBuffer.Append(b);  // a full buffer drops it
+                if (EndsCollection(b)) {
+                    s.Collecting = false;
+                    ExecuteSequence(s.SequenceBuffer);  // whatever its last byte is
+                    s.SequenceBuffer.Clear();
+                }
+            }
+            break;
+        case StreamState::Abandoned:
+            if (b == '[') {
+                s.EscPending = false;
+                WriteChar(b);
+            } else if (b == Esc) {
+                Abandon();
+                StartCollection();
+            } else {
+                Abandon();
+                WriteChar(b);
+            }
+            break;
     }
 }
 
-void WriteAnsi(const String255& text) {
+// Every byte goes this way, so PutAnsiChar is inlined into the loop.
+[[gnu::flatten]] void WriteAnsi(const String255& text) {
     for (int i = 0; i < text.Length; i++) PutAnsiChar(text.Bytes[i]);
 }
