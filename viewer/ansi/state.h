@@ -36,6 +36,8 @@ void PutAnsiChar(uint8_t b);
 // Carries out a collected sequence (ESC "[" ... final byte); its last byte
 // decides what is done.
 void ExecuteSequence(const String255& text);
+// The same for the length bytes of a sequence that lie at bytes.
+void ExecuteSequenceBytes(const uint8_t* bytes, int length);
 
 // Applies one parameter (0-99) of an m or J sequence.
 void ApplyParameter(int16_t value);

@@ -8,6 +8,8 @@
 //   After ESC    true   true   ends with ESC
 //   In sequence  true   false  starts with ESC "["
 //   Abandoned    false  true   empty
+#include <array>
+
 #include "platform/console.h"
 #include "viewer/ansi/ansi.h"
 #include "viewer/ansi/state.h"
@@ -64,6 +66,17 @@ void WriteTab() {
     }
 }
 
+// Inside a sequence every byte but these is only appended.
+constexpr uint8_t EndsRun = 1;
+constexpr std::array<uint8_t, 256> ByteRoles = [] {
+    std::array<uint8_t, 256> roles{};
+    for (int b = 0; b < 256; b++)
+        if (b == Esc || b == Tab || b == FormFeed || b == CarriageReturn ||
+            IsTerminator(static_cast<uint8_t>(b)))
+            roles[b] = EndsRun;
+    return roles;
+}();
+
 enum class StreamState { Idle, AfterEsc, InSequence, Abandoned };
 
 StreamState StateOf(const AnsiStateRecord& s) {
@@ -86,6 +99,19 @@ void Abandon() {
     AnsiState.SequenceBuffer.Clear();
     AnsiState.Bold = false;
     AnsiState.Blink = false;
+}
+
+// A whole sequence that lies inside the text from an ESC on: "[", bytes that
+// are only appended, and a terminator that ends it. Returns its length, or 0
+// when it must go byte by byte (it runs past the text, or holds a byte that
+// does more than be appended).
+int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
+    if (from + 1 >= length || bytes[from + 1] != '[') return 0;
+    int end = from + 2;
+    while (end < length && !(ByteRoles[bytes[end]] & EndsRun)) end++;
+    if (end == length || !IsTerminator(bytes[end])) return 0;
+    if (end > from + 2 && bytes[from + 2] == 'M' && bytes[end] != ShiftOut) return 0;
+    return end - from + 1;
 }
 
 }  // namespace
@@ -156,7 +182,23 @@ void PutAnsiChar(uint8_t b) {
     }
 }
 
-// Every byte goes this way, so PutAnsiChar is inlined into the loop.
+// Byte by byte through PutAnsiChar, inlined here. A sequence that lies whole
+// in the text, met in the idle state, is executed where it lies: one by one
+// its bytes would be collected, executed and dropped again, and the stream
+// would be idle after it. Most bytes of real art are such sequences.
 [[gnu::flatten]] void WriteAnsi(const String255& text) {
-    for (int i = 0; i < text.Length; i++) PutAnsiChar(text.Bytes[i]);
+    const uint8_t* bytes = text.Bytes;
+    const int length = text.Length;
+    int i = 0;
+    while (i < length) {
+        if (bytes[i] == Esc && StateOf(AnsiState) == StreamState::Idle) {
+            int n = WholeSequenceAt(bytes, i, length);
+            if (n > 0) {
+                ExecuteSequenceBytes(bytes + i, n);
+                i += n;
+                continue;
+            }
+        }
+        PutAnsiChar(bytes[i++]);
+    }
 }
