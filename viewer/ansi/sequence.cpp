@@ -131,40 +131,34 @@ void Music(const SequenceText& text) {
 
 }  // namespace
 
+// Foregrounds and backgrounds come first: they are most of the parameters.
 void ApplyParameter(int16_t value) {
     AnsiStateRecord& s = AnsiState;
-    switch (value) {
-        case 0:
-            // The colours change only when the sequence is resolved.
-            s.ResetSeen = true;
-            s.AttributeSeen = true;
-            s.Bold = false;
-            s.Blink = false;
-            break;
-        case 1: s.Bold = true; break;  // does not count as an attribute
-        case 2:
-            ClearWindow();  // at once, in the attribute in force now
-            s.AttributeSeen = true;
-            break;
-        case 5:
-            s.Blink = true;
-            s.AttributeSeen = true;
-            break;
-        case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: {
-            s.AttributeSeen = true;
-            s.ForegroundSeen = true;
-            s.LastForeground = static_cast<int16_t>(value - 30);
-            // Bold and blink count as they stand now, so their order matters.
-            int c = s.Bold ? BrightColours[s.LastForeground] : NormalColours[s.LastForeground];
-            SetTextColor(s.Blink ? c + Blinking : c);
-            break;
-        }
-        case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-            s.AttributeSeen = true;
-            s.BackgroundSeen = true;
-            SetTextBackground(NormalColours[value - 40]);
-            break;
-        default: break;
+    if (value >= 30 && value <= 37) {
+        s.AttributeSeen = true;
+        s.ForegroundSeen = true;
+        s.LastForeground = static_cast<int16_t>(value - 30);
+        // Bold and blink count as they stand now, so their order matters.
+        int c = s.Bold ? BrightColours[s.LastForeground] : NormalColours[s.LastForeground];
+        SetTextColor(s.Blink ? c + Blinking : c);
+    } else if (value >= 40 && value <= 47) {
+        s.AttributeSeen = true;
+        s.BackgroundSeen = true;
+        SetTextBackground(NormalColours[value - 40]);
+    } else if (value == 0) {
+        // The colours change only when the sequence is resolved.
+        s.ResetSeen = true;
+        s.AttributeSeen = true;
+        s.Bold = false;
+        s.Blink = false;
+    } else if (value == 1) {
+        s.Bold = true;  // does not count as an attribute
+    } else if (value == 2) {
+        ClearWindow();  // at once, in the attribute in force now
+        s.AttributeSeen = true;
+    } else if (value == 5) {
+        s.Blink = true;
+        s.AttributeSeen = true;
     }
 }
 
