@@ -30,7 +30,9 @@ struct SequenceText {
     uint8_t At(int p) const { return p >= 1 && p <= Length ? Bytes[p - 1] : 0; }
 };
 
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+bool IsDigit(uint8_t b) {
+    return b >= '0' && b <= '9';
+}
 
 // How many digits the number at position p has: 0, 1 or 2 (a number never
 // has more; a third digit belongs to whatever comes next).
@@ -126,7 +128,8 @@ void AttributeSequence(const SequenceText& text) {
 
 // 0x0E: the player gets the text without ESC "[" and without the 0x0E.
 void Music(const SequenceText& text) {
-    PlayMusic(text.Length > 3 ? String255::FromBytes(text.Bytes + 2, text.Length - 3) : String255());
+    PlayMusic(text.Length > 3 ? String255::FromBytes(text.Bytes + 2, text.Length - 3)
+                              : String255());
 }
 
 }  // namespace
@@ -197,4 +200,6 @@ void ApplyParameter(int16_t value) {
     }
 }
 
-void ExecuteSequence(const String255& text) { ExecuteSequenceBytes(text.Bytes, text.Length); }
+void ExecuteSequence(const String255& text) {
+    ExecuteSequenceBytes(text.Bytes, text.Length);
+}

@@ -9,9 +9,9 @@
 
 struct AnsiStateRecord {
     // The stream.
-    bool Collecting = false;     // a control sequence is being collected
-    bool EscPending = false;     // set by ESC, cleared only by a "["
-    String255 SequenceBuffer;    // the sequence so far, from its ESC; full drops new bytes
+    bool Collecting = false;   // a control sequence is being collected
+    bool EscPending = false;   // set by ESC, cleared only by a "["
+    String255 SequenceBuffer;  // the sequence so far, from its ESC; full drops new bytes
 
     // The executor; these last the whole run.
     bool Bold = false;

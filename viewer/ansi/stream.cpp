@@ -43,11 +43,12 @@ constexpr bool IsTerminator(uint8_t b) {
     }
 }
 
-// A music sequence (ESC "[" "M" ...) holds note letters that are terminators
+// Whether b ends a sequence whose third byte (after ESC "[") is third. A
+// music sequence (ESC "[" "M" ...) holds note letters that are terminators
 // elsewhere, so it runs to its 0x0E.
-bool EndsCollection(uint8_t b) {
+bool EndsSequence(uint8_t b, uint8_t third) {
     if (!IsTerminator(b)) return false;
-    return b == ShiftOut || AnsiState.SequenceBuffer.At(3) != 'M';
+    return b == ShiftOut || third != 'M';
 }
 
 // A TAB writes a blank and goes on until the cursor stands on a window column
@@ -109,14 +110,15 @@ int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
     if (from + 1 >= length || bytes[from + 1] != '[') return 0;
     int end = from + 2;
     while (end < length && !(ByteRoles[bytes[end]] & EndsRun)) end++;
-    if (end == length || !IsTerminator(bytes[end])) return 0;
-    if (end > from + 2 && bytes[from + 2] == 'M' && bytes[end] != ShiftOut) return 0;
+    if (end == length || !EndsSequence(bytes[end], bytes[from + 2])) return 0;
     return end - from + 1;
 }
 
 }  // namespace
 
-void StartAnsi() { AnsiState.Collecting = false; }
+void StartAnsi() {
+    AnsiState.Collecting = false;
+}
 
 // One byte by the transitions of the four states. Form feed and TAB act in
 // every state and change none.
@@ -160,7 +162,7 @@ void PutAnsiChar(uint8_t b) {
                 s.SequenceBuffer.Clear();
             } else {
                 s.SequenceBuffer.Append(b);  // a full buffer drops it
-                if (EndsCollection(b)) {
+                if (EndsSequence(b, s.SequenceBuffer.At(3))) {
                     s.Collecting = false;
                     ExecuteSequence(s.SequenceBuffer);  // whatever its last byte is
                     s.SequenceBuffer.Clear();
