@@ -89,8 +89,7 @@ void MakePalette(IndexedPicture& p) {
     FillRamp(p, PlanetRamp,
              {Stop{0, {3, 1, 5}}, Stop{0.25, {16, 5, 14}}, Stop{0.5, {38, 14, 12}},
               Stop{0.75, {56, 34, 16}}, Stop{1, {63, 58, 42}}});
-    FillRamp(p, RingRamp,
-             {Stop{0, {5, 4, 7}}, Stop{0.5, {30, 24, 22}}, Stop{1, {60, 55, 46}}});
+    FillRamp(p, RingRamp, {Stop{0, {5, 4, 7}}, Stop{0.5, {30, 24, 22}}, Stop{1, {60, 55, 46}}});
     FillRamp(p, Chrome,
              {Stop{0, {2, 4, 16}}, Stop{0.22, {8, 20, 46}}, Stop{0.42, {30, 46, 63}},
               Stop{0.495, {60, 62, 63}}, Stop{0.5, {63, 63, 63}}, Stop{0.51, {18, 10, 5}},
@@ -148,8 +147,7 @@ void DrawSky(IndexedPicture& p, Dice& dice) {
         for (int x = 0; x < W; x++) {
             double t = static_cast<double>(y - 118) / (Horizon - 118);
             double level = t * t * 1.1 - 0.08;
-            if (level * Glow.Count > Bayer(x, y) * 2.0)
-                Set(p, x, y, Dither(Glow, level, x, y));
+            if (level * Glow.Count > Bayer(x, y) * 2.0) Set(p, x, y, Dither(Glow, level, x, y));
         }
     // A sparse field of still stars, a few of them with rays.
     for (int i = 0; i < 90; i++) {
@@ -211,8 +209,8 @@ void DrawMoon(IndexedPicture& p) {
 }
 
 constexpr double PlanetX = 234, PlanetY = 112, PlanetR = 38;
-constexpr double RingTilt = -0.30;      // radians, the ring's long axis against the horizontal
-constexpr double RingOpening = 0.30;    // how far we look onto the ring plane
+constexpr double RingTilt = -0.30;    // radians, the ring's long axis against the horizontal
+constexpr double RingOpening = 0.30;  // how far we look onto the ring plane
 constexpr double RingInner = 1.32, RingOuter = 2.2;
 
 // Where a pixel lies on the ring plane: its radius in planet radii and
@@ -321,8 +319,7 @@ void DrawCity(IndexedPicture& p, Dice& dice) {
         x += width + dice.Range(0, 5);
     }
     // The street line's lamps.
-    for (int x = 0; x < W; x++)
-        Set(p, x, Horizon, x % 6 < 2 ? Windows.First + 7 : NearCity.First);
+    for (int x = 0; x < W; x++) Set(p, x, Horizon, x % 6 < 2 ? Windows.First + 7 : NearCity.First);
 }
 
 // ---- Logo ------------------------------------------------------------------------------
@@ -381,7 +378,8 @@ double LetterDistance(char name, double width, Vec2 p) {
                           Bar(p, {width * 0.42, h * 0.5}, {width - s, h}, s)});
             break;
         case 'V':
-            d = std::min(Bar(p, {s, 0}, {width / 2, h}, s), Bar(p, {width - s, 0}, {width / 2, h}, s));
+            d = std::min(Bar(p, {s, 0}, {width / 2, h}, s),
+                         Bar(p, {width - s, 0}, {width / 2, h}, s));
             break;
         case 'I': d = Bar(p, {width / 2, 0}, {width / 2, h}, s); break;
         case 'K':
@@ -411,7 +409,8 @@ double LogoDistance(double x, double y) {
 }
 
 void DrawLogo(IndexedPicture& p) {
-    constexpr int Top = static_cast<int>(LogoTop) - 3, Bottom = static_cast<int>(LogoTop + LetterHeight) + 6;
+    constexpr int Top = static_cast<int>(LogoTop) - 3,
+                  Bottom = static_cast<int>(LogoTop + LetterHeight) + 6;
     constexpr double Bevel = 3.2;
     // The drop shadow first, down and to the right.
     for (int y = Top; y <= Bottom; y++)
@@ -435,8 +434,10 @@ void DrawLogo(IndexedPicture& p) {
             for (double sy : {-0.25, 0.25})
                 for (double sx : {-0.25, 0.25}) {
                     double px = cx + sx, py = cy + sy;
-                    double gx = height(LogoDistance(px + 0.5, py)) - height(LogoDistance(px - 0.5, py));
-                    double gy = height(LogoDistance(px, py + 0.5)) - height(LogoDistance(px, py - 0.5));
+                    double gx =
+                        height(LogoDistance(px + 0.5, py)) - height(LogoDistance(px - 0.5, py));
+                    double gy =
+                        height(LogoDistance(px, py + 0.5)) - height(LogoDistance(px, py - 0.5));
                     Vec3 n = Normalised({-gx * 2.2, -gy * 2.2, 1});
                     ny += n.Y / 4;
                     spec += std::pow(std::max(0.0, Dot(n, half)), 40) / 4;
@@ -454,7 +455,9 @@ void DrawLogo(IndexedPicture& p) {
     uint8_t white = SkyStars.First + SkyStars.Count - 1;
     for (const auto& g : glints) {
         for (int d = -g.Size; d <= g.Size; d++) {
-            uint8_t c = std::abs(d) <= 1 ? white : std::abs(d) * 2 <= g.Size ? SkyStars.First + 5 : SkyStars.First + 3;
+            uint8_t c = std::abs(d) <= 1            ? white
+                        : std::abs(d) * 2 <= g.Size ? SkyStars.First + 5
+                                                    : SkyStars.First + 3;
             Set(p, g.X + d, g.Y, c);
             Set(p, g.X, g.Y + d, c);
         }

@@ -15,13 +15,14 @@ bool Check(const IndexedPicture& picture, std::string& error) {
         for (int k = 0; k < 3; k++)
             if (picture.PaletteEntries <= i || picture.Palette[i][k] != StarGreys[i]) {
                 error = "palette entry " + std::to_string(i) + " must be (" +
-                        std::to_string(StarGreys[i]) + ", " + std::to_string(StarGreys[i]) +
-                        ", " + std::to_string(StarGreys[i]) + ")";
+                        std::to_string(StarGreys[i]) + ", " + std::to_string(StarGreys[i]) + ", " +
+                        std::to_string(StarGreys[i]) + ")";
                 return false;
             }
     for (size_t i = 0; i < picture.Pixels.size(); i++) {
         int p = picture.Pixels[i];
-        int x = static_cast<int>(i % IndexedPicture::Width), y = static_cast<int>(i / IndexedPicture::Width);
+        int x = static_cast<int>(i % IndexedPicture::Width),
+            y = static_cast<int>(i / IndexedPicture::Width);
         std::string where = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         if (p >= 1 && p <= 3) {
             error = where + " uses star colour " + std::to_string(p);

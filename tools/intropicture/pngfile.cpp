@@ -47,8 +47,9 @@ bool WritePicturePng(const std::string& path, const IndexedPicture& picture, std
         return false;
     }
     png_init_io(png, file.F);
-    png_set_IHDR(png, info, IndexedPicture::Width, IndexedPicture::Height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, IndexedPicture::Width, IndexedPicture::Height, 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
