@@ -236,6 +236,35 @@ TEST_F(IntroTimeline, NoStarEverEntersTheCaptionRows) {
     }
 }
 
+// A key typed ahead during the unfold: the wait still shows one frame of
+// moving stars, polls, and the wipe-in starts in that frame.
+TEST(IntroKeys, AKeyTypedDuringTheUnfoldEndsTheWaitAfterOneFrame) {
+    TempFolder folder;
+    std::string script = "+2500 Space";
+    int now = 2500;
+    for (int f = UnfoldEnd; f <= UnfoldEnd + 2; f++) {
+        script += " +" + std::to_string(SnapMs(f) - now) + " snap:" + folder.Path + "/" +
+                  std::to_string(f) + ".json";
+        now = SnapMs(f);
+    }
+    RunResult r = RunProgram("intro", {"--keys=" + script});
+    ASSERT_EQ(r.ExitCode, 0);
+    StarFieldModel model;
+    for (int f = UnfoldEnd; f <= UnfoldEnd + 2; f++) {
+        std::ifstream in(folder.Path + "/" + std::to_string(f) + ".json");
+        ASSERT_TRUE(in) << "frame " << f;
+        std::vector<uint8_t> screen = DumpFrameBuffer(nlohmann::json::parse(in));
+        model.UpdateTo(f == UnfoldEnd ? 1 : 2);
+        EXPECT_EQ(FirstDifference(screen, model.Screen, true), -1) << "frame " << f;
+        int revealed = f - UnfoldEnd;  // columns of the caption shown
+        int x = CaptionRegion.Left + revealed - 1;
+        for (int y = CaptionRegion.Top; y <= CaptionRegion.Bottom; y++)
+            EXPECT_EQ(screen[CaptionRegion.Right + PictureWidth * y],
+                      revealed ? IntroPicture[x + PictureWidth * y] : 0)
+                << "frame " << f << " row " << y;
+    }
+}
+
 // Ctrl-Break is acted on at the key read after the wait, or at the first
 // credits line.
 TEST(IntroBreak, EndsWith255WhereTheConsoleActsOnIt) {
