@@ -445,7 +445,7 @@ void DrawLogo(IndexedPicture& p) {
             double face = (cy - LogoTop) / LetterHeight;
             double t = 0.04 + 0.92 * face + 0.55 * ny;
             uint8_t c = Dither(Chrome, t, x, y);
-            if (spec > 0.5) c = Chrome.First + Chrome.Count / 2 - 1;
+            if (spec > 0.22) c = Chrome.First + Chrome.Count / 2 - 1;
             Set(p, x, y, c);
         }
     // Glints on a few corners.
