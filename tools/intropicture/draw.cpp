@@ -430,7 +430,7 @@ void DrawLogo(IndexedPicture& p) {
             // normal is averaged over four points of the pixel against aliasing.
             auto height = [](double dist) { return std::clamp(-dist / Bevel, 0.0, 1.0); };
             Vec3 half = Normalised({Light.X, Light.Y, Light.Z + 1});
-            double ny = 0, spec = 0;
+            double ny = 0, gloss = 0;
             for (double sy : {-0.25, 0.25})
                 for (double sx : {-0.25, 0.25}) {
                     double px = cx + sx, py = cy + sy;
@@ -440,12 +440,12 @@ void DrawLogo(IndexedPicture& p) {
                         height(LogoDistance(px, py + 0.5)) - height(LogoDistance(px, py - 0.5));
                     Vec3 n = Normalised({-gx * 2.2, -gy * 2.2, 1});
                     ny += n.Y / 4;
-                    spec += std::pow(std::max(0.0, Dot(n, half)), 40) / 4;
+                    gloss += std::pow(std::max(0.0, Dot(n, half)), 40) / 4;
                 }
             double face = (cy - LogoTop) / LetterHeight;
             double t = 0.04 + 0.92 * face + 0.55 * ny;
             uint8_t c = Dither(Chrome, t, x, y);
-            if (spec > 0.22) c = Chrome.First + Chrome.Count / 2 - 1;
+            if (gloss > 0.22) c = Chrome.First + Chrome.Count / 2 - 1;
             Set(p, x, y, c);
         }
     // Glints on a few corners.
