@@ -18,6 +18,10 @@ namespace {
 // PC colours 0-7 in the order of the ANSI colour numbers.
 constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Plain light grey on black is left in the terminal's own colours; any other
+// attribute keeps its colours, so a coloured banner stays readable on any
+// background. The cursor row counts only when something stands on it: the
+// shell's prompt comes where the cursor was, as DOS's would.
 void PrintFinalScreen() {
     const VideoUnit& v = TheMachine.Video;
     if (v.Mode == 0x13) return;
@@ -28,19 +32,23 @@ void PrintFinalScreen() {
         while (last >= 0 && v.Text[y * TextColumns + last].Char == ' ' &&
                (v.Text[y * TextColumns + last].Attr & 0x70) == 0)
             last--;
-        int attr = -1;
+        if (y == v.CursorY && last < 0) break;
+        int attr = 0x07;
         for (int x = 0; x <= last; x++) {
             const TextCell& cell = v.Text[y * TextColumns + x];
             if (colour && cell.Attr != attr) {
                 attr = cell.Attr;
                 int fg = attr & 15, bg = (attr >> 4) & 7;
-                out += "\x1b[0;" +
-                       std::to_string(fg >= 8 ? 90 + AnsiOfPc[fg - 8] : 30 + AnsiOfPc[fg]) + ";" +
-                       std::to_string(40 + AnsiOfPc[bg]) + (attr & 0x80 ? ";5m" : "m");
+                if (attr == 0x07)
+                    out += "\x1b[0m";
+                else
+                    out += "\x1b[0;" +
+                           std::to_string(fg >= 8 ? 90 + AnsiOfPc[fg - 8] : 30 + AnsiOfPc[fg]) +
+                           ";" + std::to_string(40 + AnsiOfPc[bg]) + (attr & 0x80 ? ";5m" : "m");
             }
             out += Cp437ToUtf8(cell.Char);
         }
-        if (colour && attr >= 0) out += "\x1b[0m";
+        if (colour && attr != 0x07) out += "\x1b[0m";
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
