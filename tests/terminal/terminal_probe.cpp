@@ -1,9 +1,10 @@
 // A small program on the console for the terminal front end's tests. The
 // scene comes from PROBE_SCENE (the programs take no arguments of their own):
-//   echo     "ready" on a red background made from DAC entry 1, then each key on row 2 as
-//            "#n [XX]" (a character) or "#n <XX>" (an extended key's scan
-//            code); "q" quits, "w" shows "waiting" and waits two minutes without reading keys,
-//            "e" fails with a runtime error
+//   echo     "ready" on a red background made from DAC entry 1, then each
+//            key on row 2 as "#n [XX]" (a character) or "#n <XX>" (an
+//            extended key's scan code); "q" quits, "w" shows "waiting" and
+//            waits two minutes without reading keys, "e" fails with a
+//            runtime error
 //   tall     the same on the 50-row screen, "bottom" on row 50
 //   hostile  every byte 0-255 and terminal control strings as screen cells
 //   scroll   40 lines, 20 ms apart, through a 24-row window above a status row
