@@ -79,6 +79,7 @@ struct TerminalState {
     std::string LeaveScreen;
     bool HasAltScreen = true;
     bool EraseWithBackground = false;  // terminfo bce
+    bool CanPosition = true;           // terminfo cup: not a dumb terminal
     ColourDepth Depth = ColourDepth::Sixteen;
     std::vector<TerminalKeyString> KeyStrings;
     struct sigaction OldWinch {};
@@ -811,11 +812,18 @@ bool DecodeInput(TerminalState& t) {
     return any;
 }
 
-void ReadInput(TerminalState& t) {
-    if (t.In.size() >= InputLimit) return;
+// Takes what has arrived. False when the terminal has gone away: a read
+// error, or nothing to read where poll promised something.
+bool ReadInput(TerminalState& t, bool promised) {
+    if (t.In.size() >= InputLimit) return true;
     char buffer[InputLimit];
     ssize_t n = read(STDIN_FILENO, buffer, InputLimit - t.In.size());
-    if (n > 0) t.In.append(buffer, static_cast<size_t>(n));
+    if (n > 0) {
+        t.In.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    return !promised;
 }
 
 // ---- Terminfo -------------------------------------------------------------------
@@ -846,7 +854,12 @@ void LoadTerminfo(TerminalState& t) {
     t.EnterScreen = "\x1b[?1049h";
     t.LeaveScreen = "\x1b[?1049l";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        const char* term = std::getenv("TERM");
+        if (term && std::strstr(term, "256color")) t.Depth = ColourDepth::Palette256;
+        return;
+    }
+    t.CanPosition = !TerminfoString("cup").empty();
     struct Capability {
         const char* Name;
         uint8_t Char, Scan;
@@ -890,6 +903,12 @@ bool TerminalOpen(std::string& error) {
         return false;
     }
     LoadTerminfo(*t);
+    if (!t->CanPosition) {
+        delete t;
+        error = "this terminal cannot move its cursor (TERM is " +
+                std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")";
+        return false;
+    }
     const char* colourTerm = std::getenv("COLORTERM");
     if (colourTerm &&
         (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
@@ -937,9 +956,13 @@ void TerminalPresent() {
 void TerminalWait(int64_t hostDeadlineNs) {
     if (!TheMachine.Terminal) return;
     TerminalState& t = Term();
+    bool promised = false;
     for (;;) {
         if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t);
-        ReadInput(t);
+        if (!ReadInput(t, promised)) {
+            TheMachine.SignalSeen = SIGHUP;  // the terminal went away
+            return;
+        }
         bool input = DecodeInput(t);
         int64_t now = HostNowNs();
         if (t.FramePending && now >= t.NextFrameNs) Draw(t);
@@ -950,12 +973,9 @@ void TerminalWait(int64_t hostDeadlineNs) {
         if (t.FramePending && t.NextFrameNs < until) until = t.NextFrameNs;
         int64_t wait = until > now ? until - now : 0;
         timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int ready = ppoll(&p, 1, &ts, nullptr);
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
-            TheMachine.SignalSeen = SIGHUP;  // the terminal went away
-            return;
-        }
+        // With the input buffer full nothing more is read: then this only sleeps.
+        pollfd p{t.In.size() < InputLimit ? STDIN_FILENO : -1, POLLIN, 0};
+        promised = ppoll(&p, 1, &ts, nullptr) > 0 && p.revents != 0;
     }
 }
 

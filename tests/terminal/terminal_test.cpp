@@ -162,14 +162,16 @@ TEST(TerminalInput, KeysReachTheProgramInEveryEncoding) {
 TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
     struct ExitCase {
         const char* Name;
-        const char* Keys;  // sent after "ready"; empty: SIGTERM
-        int Status;
+        const char* Keys;        // sent after "ready"; empty: the signal in Status
+        int Status;              // the exit status, or the signal for 128 + signal
         const char* LeftBehind;  // on the normal screen after the end
     };
     const ExitCase cases[] = {
         {"normal end", "q", 0, "bye"},
         {"Ctrl-C", "\x03", 255, "^C"},
-        {"SIGTERM", "", 128 + SIGTERM, "ready"},
+        {"SIGTERM", "", SIGTERM, "ready"},
+        {"SIGHUP", "", SIGHUP, "ready"},
+        {"SIGQUIT", "", SIGQUIT, "ready"},
         {"runtime error", "e", 100, "read error on the probe's file"},
     };
     for (const auto& c : cases) {
@@ -179,8 +181,8 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         if (*c.Keys)
             s.Send(c.Keys);
         else
-            s.Signal(SIGTERM);
-        EXPECT_EQ(s.WaitForExit(), c.Status);
+            s.Signal(c.Status);
+        EXPECT_EQ(s.WaitForExit(), *c.Keys ? c.Status : 128 + c.Status);
         EXPECT_TRUE(SameModes(s.Before, s.Modes()));
         EXPECT_FALSE(s.AltScreen);
         EXPECT_TRUE(s.CursorVisible);
@@ -338,4 +340,11 @@ TEST(TerminalScreen, GraphicsModeIsDrawnInHalfBlocksKeepingTheAspect) {
     s.Send(" ");
     EXPECT_EQ(s.WaitForExit(), 0);
     EXPECT_NE(s.ScreenText().find("credits"), std::string::npos);
+}
+
+TEST(TerminalOpen, ATerminalThatCannotMoveItsCursorIsRefused) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo", {"dumb", ""}), 100, 30);
+    EXPECT_EQ(s.WaitForExit(), 2);
+    EXPECT_TRUE(s.WaitForText("cannot move its cursor"));
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
 }
