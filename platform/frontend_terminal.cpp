@@ -357,7 +357,7 @@ TerminalLayout WantedLayout(const TerminalState& t) {
         if (w * 3 > h * 4) w = h * 4 / 3;
         int rows = (w * 3 / 4 + 1) / 2;
         if (rows > t.Rows) rows = t.Rows;
-        if (w < GraphicsMinColumns || rows < GraphicsMinRows / 2 || t.Rows < GraphicsMinRows) {
+        if (w < GraphicsMinColumns || t.Rows < GraphicsMinRows) {
             l.Kind = LayoutKind::Notice;
             l.NeedColumns = GraphicsMinColumns;
             l.NeedRows = GraphicsMinRows;

@@ -59,6 +59,10 @@ TEST(TerminalScreen, TextAppearsCentredInDacColoursWithBlinkAndCursor) {
     EXPECT_TRUE(s.CursorVisible);
     EXPECT_EQ(s.Cursor().row, Top);
     EXPECT_EQ(s.Cursor().col, Left + 10);
+    // A palette change alone recolours what is on the screen.
+    s.Send("g");
+    ASSERT_TRUE(s.WaitForRow(Top + 1, Left, "#1 [67]"));
+    EXPECT_TRUE(IsRgb(s.Cell(Left, Top).bg, 0, 255, 0));
     s.Send("q");
     EXPECT_EQ(s.WaitForExit(), 0);
 }
