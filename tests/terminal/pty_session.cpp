@@ -135,29 +135,31 @@ void PtySession::Signal(int signal) {
     kill(Child, signal);
 }
 
-bool PtySession::WaitForText(const std::string& text, int timeoutMs) {
+bool PtySession::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     int64_t end = NowMs() + timeoutMs;
     for (;;) {
-        if (ScreenText().find(text) != std::string::npos) return true;
+        if (condition()) return true;
         if (NowMs() >= end) return false;
         Pump(20);
     }
 }
 
+bool PtySession::WaitForText(const std::string& text, int timeoutMs) {
+    return WaitUntil([&] { return ScreenText().find(text) != std::string::npos; }, timeoutMs);
+}
+
 bool PtySession::WaitForRow(int row, int column, const std::string& text, int timeoutMs) {
-    int64_t end = NowMs() + timeoutMs;
-    for (;;) {
-        std::string line;
-        int rows = 0, columns = 0;
-        vterm_get_size(Term, &rows, &columns);
-        for (int x = column; x < columns && row < rows; x++) {
-            VTermScreenCell c = Cell(x, row);
-            line += c.chars[0] ? Utf8(c.chars[0]) : " ";
-        }
-        if (line.rfind(text, 0) == 0) return true;
-        if (NowMs() >= end) return false;
-        Pump(20);
-    }
+    return WaitUntil(
+        [&] {
+            std::string line = Row(row);
+            size_t at = 0;
+            for (int x = 0; x < column && at < line.size(); x++) {
+                at++;  // past one UTF-8 glyph
+                while (at < line.size() && (static_cast<uint8_t>(line[at]) & 0xC0) == 0x80) at++;
+            }
+            return line.compare(at, text.size(), text) == 0;
+        },
+        timeoutMs);
 }
 
 int PtySession::WaitForExit(int timeoutMs) {
@@ -211,6 +213,10 @@ termios PtySession::Modes() const {
     termios t{};
     tcgetattr(Slave, &t);
     return t;
+}
+
+void PtySession::SetModes(const termios& modes) {
+    tcsetattr(Slave, TCSANOW, &modes);
 }
 
 void PtySession::Feed(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ struct PtySession {
     void Send(const std::string& bytes);
     void Resize(int columns, int rows);
     void Signal(int signal);
+    // Reads output until the condition holds or the time is up.
+    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
     // Reads output until the screen shows text (anywhere) or the time is up.
     bool WaitForText(const std::string& text, int timeoutMs = 20000);
     // Reads output until row (0-based) starts with text at column.
@@ -36,6 +39,7 @@ struct PtySession {
     VTermPos Cursor() const;
     // The terminal's modes now, as `stty -a` would show them.
     termios Modes() const;
+    void SetModes(const termios& modes);  // as a shell does while the program is stopped
     // Writes into the terminal model only, as if the shell wrote it next.
     void Feed(const std::string& bytes);
 

@@ -332,8 +332,7 @@ TEST(TerminalScreen, GraphicsModeIsDrawnInHalfBlocksKeepingTheAspect) {
     // 80x50 holds 80x60 pixels at 4:3: 30 rows, starting at row 10.
     PtySession s(PROBE_PATH, Args(), Environment("graphics"), 80, 50);
     auto red = [&](int x, int y) { return IsRgb(s.Cell(x, y).bg, 170, 0, 0); };
-    for (int i = 0; i < 1000 && !red(20, 25); i++) s.WaitForText("never", 20);
-    EXPECT_TRUE(red(20, 25));
+    EXPECT_TRUE(s.WaitUntil([&] { return red(20, 25); }));
     EXPECT_TRUE(red(0, 10));
     EXPECT_TRUE(red(39, 39));
     EXPECT_TRUE(IsRgb(s.Cell(40, 10).bg, 0, 0, 170));
@@ -350,5 +349,20 @@ TEST(TerminalOpen, ATerminalThatCannotMoveItsCursorIsRefused) {
     PtySession s(PROBE_PATH, Args(), Environment("echo", {"dumb", ""}), 100, 30);
     EXPECT_EQ(s.WaitForExit(), 2);
     EXPECT_TRUE(s.WaitForText("cannot move its cursor"));
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+}
+
+TEST(TerminalInput, RawModeComesBackAfterAStopAndContinue) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    s.Signal(SIGSTOP);
+    s.SetModes(s.Before);  // the shell's own modes while the job is stopped
+    s.Signal(SIGCONT);
+    // The probe has not read anything yet: raw mode back, keys arrive whole.
+    EXPECT_TRUE(s.WaitUntil([&] { return !(s.Modes().c_lflag & ICANON); }));
+    s.Send("\x1bOP");
+    EXPECT_TRUE(s.WaitForRow(Top + 1, Left, "#1 <3B>"));
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
     EXPECT_TRUE(SameModes(s.Before, s.Modes()));
 }
