@@ -938,7 +938,6 @@ bool TerminalOpen(std::string& error) {
 
     t->Out = t->EnterScreen + "\x1b[?25l";
     t->CursorShown = false;
-    t->SgrKnown = true;
     WriteAll(*t, t->Out);
     return true;
 }

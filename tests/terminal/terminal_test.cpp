@@ -191,6 +191,13 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         EXPECT_FALSE(s.AltScreen);
         EXPECT_TRUE(s.CursorVisible);
         EXPECT_NE(s.ScreenText().find(c.LeftBehind), std::string::npos) << s.ScreenText();
+        // The top row stays in its colours: white on blue, then blinking yellow.
+        VTermScreenCell ready = s.Cell(0, 0), blink = s.Cell(5, 0);
+        EXPECT_EQ(ready.chars[0], 'r');
+        EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&ready.fg) && ready.fg.indexed.idx == 15);
+        EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&ready.bg) && ready.bg.indexed.idx == 4);
+        EXPECT_TRUE(blink.attrs.blink);
+        EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&blink.fg) && blink.fg.indexed.idx == 11);
         // What the shell writes next comes in its own colours.
         s.Feed("Z");
         VTermPos at = s.Cursor();
