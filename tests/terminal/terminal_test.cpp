@@ -169,14 +169,15 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         const char* Keys;        // sent after "ready"; empty: the signal in Status
         int Status;              // the exit status, or the signal for 128 + signal
         const char* LeftBehind;  // on the normal screen after the end
+        int PlainRow;            // a row in plain grey on black, or -1
     };
     const ExitCase cases[] = {
-        {"normal end", "q", 0, "bye"},
-        {"Ctrl-C", "\x03", 255, "^C"},
-        {"SIGTERM", "", SIGTERM, "ready"},
-        {"SIGHUP", "", SIGHUP, "ready"},
-        {"SIGQUIT", "", SIGQUIT, "ready"},
-        {"runtime error", "e", 100, "read error on the probe's file"},
+        {"normal end", "q", 0, "bye", 2},
+        {"Ctrl-C", "\x03", 255, "^C", -1},
+        {"SIGTERM", "", SIGTERM, "ready", -1},
+        {"SIGHUP", "", SIGHUP, "ready", -1},
+        {"SIGQUIT", "", SIGQUIT, "ready", -1},
+        {"runtime error", "e", 100, "read error on the probe's file", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -198,6 +199,13 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&ready.bg) && ready.bg.indexed.idx == 4);
         EXPECT_TRUE(blink.attrs.blink);
         EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&blink.fg) && blink.fg.indexed.idx == 11);
+        // A plain row is left in the terminal's own colours.
+        if (c.PlainRow >= 0) {
+            VTermScreenCell plain = s.Cell(0, c.PlainRow);
+            EXPECT_NE(plain.chars[0], 0u);
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&plain.fg));
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&plain.bg));
+        }
         // What the shell writes next comes in its own colours.
         s.Feed("Z");
         VTermPos at = s.Cursor();
