@@ -25,10 +25,11 @@ struct Encoding {
     const char* F1;
     const char* F2;
     const char* Down;
+    bool AltScreen;  // the Linux console has none
 };
 constexpr Encoding Encodings[] = {
-    {"xterm-256color", "\x1bOP", "\x1bOQ", "\x1bOB"},
-    {"linux", "\x1b[[A", "\x1b[[B", "\x1b[B"},
+    {"xterm-256color", "\x1bOP", "\x1bOQ", "\x1bOB", true},
+    {"linux", "\x1b[[A", "\x1b[[B", "\x1b[B", false},
 };
 
 std::string ArtFolder(const TempFolder& folder) {
@@ -57,7 +58,7 @@ TEST(ViewerInATerminal, MenuKeysInEveryEncodingAndEscapeLeavesTheBanner) {
                      {std::string("TERM=") + e.Term, "COLORTERM="}, 100, 30);
         ASSERT_TRUE(s.WaitForText("24-line")) << s.ScreenText();
         ASSERT_TRUE(s.WaitForText("THREE.ANS"));
-        EXPECT_TRUE(s.AltScreen);
+        EXPECT_EQ(s.AltScreen, e.AltScreen);
         // The list is sorted as the drive gives it; find the rows of the names.
         int first = -1;
         for (int y = 0; y < 30 && first < 0; y++)
