@@ -381,3 +381,11 @@ TEST(TerminalInput, RawModeComesBackAfterAStopAndContinue) {
     EXPECT_EQ(s.WaitForExit(), 0);
     EXPECT_TRUE(SameModes(s.Before, s.Modes()));
 }
+
+TEST(TerminalOpen, AutoDisplayPicksTheTerminalWhenThereIsOne) {
+    PtySession s(PROBE_PATH, {"--clock=virtual"}, Environment("echo"), 100, 30);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    EXPECT_TRUE(s.AltScreen);
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+}
