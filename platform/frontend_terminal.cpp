@@ -305,8 +305,11 @@ void ComposeText(TerminalState& t) {
     for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, ColourToDacEntry(i));
     for (int i = 0; i < TextColumns * v.Rows; i++) {
         const TextCell& cell = v.Text[i];
-        t.Wanted[i] = TerminalCell{cell.Char, (cell.Attr & 0x80) != 0, colours[cell.Attr & 15],
-                                   colours[cell.Attr >> 4 & 7]};
+        uint32_t bg = colours[cell.Attr >> 4 & 7];
+        // Blanks differ only in their background.
+        t.Wanted[i] = IsBlank(cell.Char) ? TerminalCell{' ', false, 0, bg}
+                                         : TerminalCell{cell.Char, (cell.Attr & 0x80) != 0,
+                                                        colours[cell.Attr & 15], bg};
     }
 }
 
