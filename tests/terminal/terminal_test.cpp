@@ -389,3 +389,29 @@ TEST(TerminalOpen, AutoDisplayPicksTheTerminalWhenThereIsOne) {
     s.Send("q");
     EXPECT_EQ(s.WaitForExit(), 0);
 }
+
+// Random input rich in the bytes of key sequences, cut anywhere, never hangs
+// or breaks the decoding: the next key after it still arrives whole.
+TEST(TerminalInput, GarbledInputLeavesTheDecoderWorking) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    const std::string alphabet =
+        "\x1b\x1b\x1b[[[OOO0123456789;;~$^@ABCDPQRS\x7f\x08\r\t\xc3\xa9\xe2\x94";
+    uint32_t seed = 12345;
+    for (int chunk = 0; chunk < 50; chunk++) {
+        std::string bytes;
+        for (int i = 0; i < 200; i++) {
+            seed = seed * 1103515245 + 12345;
+            bytes += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        s.Send(bytes);
+        s.WaitUntil([] { return false; }, 10);  // the probe reads a little
+    }
+    s.Send("\x1b[A");  // the first key after it ...
+    s.Send("\x1b");    // ... and a lone Esc, so the counter shows where the echo ends
+    ASSERT_TRUE(s.WaitUntil([&] { return s.Row(Top + 1).find("[1B]") != std::string::npos; }));
+    s.Send("\x1bOP");
+    EXPECT_TRUE(s.WaitUntil([&] { return s.Row(Top + 1).find("<3B>") != std::string::npos; }));
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+}
