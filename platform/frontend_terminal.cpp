@@ -934,6 +934,7 @@ bool TerminalOpen(std::string& error) {
     TheMachine.Terminal = t;
     struct sigaction sa {};
     sa.sa_handler = OnHostSignal;
+    sa.sa_flags = SA_RESTART;  // a resize must not fail the program's file reads; poll still wakes
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, &t->OldWinch);
     sigaction(SIGCONT, &sa, &t->OldCont);
