@@ -15,7 +15,8 @@
 // told from the start of a sequence by a pause of 30 ms.
 //
 // The only state is the TerminalState record that TheMachine.Terminal points
-// to; the SIGWINCH and SIGCONT handlers only set its flags.
+// to; the SIGWINCH and SIGCONT handlers only set its flags, and a crash gives
+// the terminal back before the program dies.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -84,6 +85,8 @@ struct TerminalState {
     std::vector<TerminalKeyString> KeyStrings;
     struct sigaction OldWinch {};
     struct sigaction OldCont {};
+    struct sigaction OldFatal[5] = {};
+    std::string Restore;  // what gives the terminal back, written at the end or in a crash
     volatile sig_atomic_t Resized = 0;    // SIGWINCH seen
     volatile sig_atomic_t Continued = 0;  // SIGCONT seen: modes may have been reset
 
@@ -114,6 +117,22 @@ namespace {
 
 TerminalState& Term() {
     return *TheMachine.Terminal;
+}
+
+// A crash still gives the terminal back, then goes on as it would have.
+constexpr int FatalSignals[5] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void OnFatalSignal(int signal) {
+    TerminalState* t = TheMachine.Terminal;
+    if (t) {
+        TheMachine.Terminal = nullptr;
+        ssize_t ignored = write(STDOUT_FILENO, t->Restore.data(), t->Restore.size());
+        (void)ignored;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t->Saved);
+        for (int i = 0; i < 5; i++)
+            if (FatalSignals[i] == signal) sigaction(signal, &t->OldFatal[i], nullptr);
+    }
+    raise(signal);
 }
 
 void OnHostSignal(int signal) {
@@ -938,6 +957,14 @@ bool TerminalOpen(std::string& error) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, &t->OldWinch);
     sigaction(SIGCONT, &sa, &t->OldCont);
+    // Without an alternate screen the PC screen is cleared away instead.
+    t->Restore =
+        "\x1b[0m\x1b[?25h" + (t->HasAltScreen ? t->LeaveScreen : std::string("\x1b[2J\x1b[H"));
+    struct sigaction fatal {};
+    fatal.sa_handler = OnFatalSignal;
+    fatal.sa_flags = SA_NODEFER;
+    sigemptyset(&fatal.sa_mask);
+    for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &fatal, &t->OldFatal[i]);
     QuerySize(*t);
 
     t->Out = t->EnterScreen + "\x1b[?25l";
@@ -990,13 +1017,11 @@ void TerminalSpeaker() {
 void TerminalClose() {
     TerminalState* t = TheMachine.Terminal;
     if (!t) return;
-    t->Out = "\x1b[0m\x1b[?25h";
-    // Without an alternate screen the PC screen is cleared away instead.
-    t->Out += t->HasAltScreen ? t->LeaveScreen : std::string("\x1b[2J\x1b[H");
-    WriteAll(*t, t->Out);
+    WriteAll(*t, t->Restore);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Saved);
     TheMachine.Terminal = nullptr;
     sigaction(SIGWINCH, &t->OldWinch, nullptr);
     sigaction(SIGCONT, &t->OldCont, nullptr);
+    for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
     delete t;
 }

@@ -4,7 +4,7 @@
 //            key on row 2 as "#n [XX]" (a character) or "#n <XX>" (an
 //            extended key's scan code); "q" quits, "w" shows "waiting" and
 //            waits two minutes without reading keys, "e" fails with a
-//            runtime error, "g" turns DAC entry 1 green
+//            runtime error, "!" crashes, "g" turns DAC entry 1 green
 //   tall     the same on the 50-row screen, "bottom" on row 50
 //   hostile  every byte 0-255 and terminal control strings as screen cells
 //   scroll   40 lines, 20 ms apart, through a 24-row window above a status row
@@ -40,6 +40,7 @@ void EchoKeys() {
             Delay(60000);
         }
         if (key == 'e') RuntimeError(100, "read error on the probe's file");
+        if (key == '!') std::abort();
         if (key == 'g') {
             Palette p;
             ReadPalette(p);

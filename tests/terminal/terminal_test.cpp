@@ -156,7 +156,7 @@ TEST(TerminalInput, KeysReachTheProgramInEveryEncoding) {
             want.insert(0, 1, '#');
             want += ' ';
             want += c.Echo;
-            EXPECT_TRUE(s.WaitForRow(Top + 1, Left, want + " ")) << s.Row(Top + 1);
+            ASSERT_TRUE(s.WaitForRow(Top + 1, Left, want + " ")) << s.Row(Top + 1);
         }
         s.Send("q");
         EXPECT_EQ(s.WaitForExit(), 0);
@@ -215,6 +215,19 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&next.bg));
         EXPECT_FALSE(next.attrs.blink);
     }
+}
+
+TEST(TerminalExit, ACrashStillGivesTheTerminalBack) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    s.Send("!");
+    EXPECT_EQ(s.WaitForExit(), 128 + SIGABRT);
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+    EXPECT_FALSE(s.AltScreen);
+    EXPECT_TRUE(s.CursorVisible);
+    s.Feed("Z");
+    VTermScreenCell next = s.Cell(s.Cursor().col - 1, s.Cursor().row);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&next.bg));
 }
 
 TEST(TerminalExit, SecondCtrlCEndsAtOnceDuringALongWait) {
