@@ -79,8 +79,35 @@ TEST(ViewerInATerminal, MenuKeysInEveryEncodingAndEscapeLeavesTheBanner) {
         s.Send("\x1b");  // and then the viewer
         EXPECT_EQ(s.WaitForExit(), 0);
         EXPECT_FALSE(s.AltScreen);
+        EXPECT_TRUE(SameModes(s.Before, s.Modes()));
         EXPECT_NE(s.ScreenText().find("Kovarc"), std::string::npos) << s.ScreenText();
     }
+}
+
+TEST(ViewerInATerminal, HostControlStringsInAnArtFileNeverReachTheHost) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    folder.Write("HOSTILE.ANS",
+                 "+Somebody\r\nTitle, clipboard and colour strings\r\n"
+                 "\x1b]0;owned\x07\x1b]52;c;b3duZWQ=\x07\x1b]4;1;rgb:ff/00/00\x1b\\\r\n"
+                 "\x1bPqdcs\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\\r\n"
+                 "\x9b"
+                 "31m\x9d"
+                 "0;c1\x9c\x90q\x9c\r\n"
+                 "\x1b[1;31mred\x1b[?1049l\x1b[?1000h\r\n");
+    PtySession s(ProgramPath("viewer"),
+                 {"--display=terminal", "--clock=virtual", "--drive=" + folder.Path},
+                 {"TERM=xterm-256color", "COLORTERM=truecolor"}, 100, 30);
+    ASSERT_TRUE(s.WaitForText("HOSTILE.ANS"));
+    s.Send("\r");
+    ASSERT_TRUE(s.WaitForText("PRESS KEY")) << s.ScreenText();
+    EXPECT_TRUE(s.AltScreen);
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText("HOSTILE.ANS"));
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_EQ(ForeignBytes(s.Output), "");
+    EXPECT_EQ(s.TitleChanges, 0);
 }
 
 TEST(ViewerInATerminal, CtrlCEndsWith255AndRestoresTheModes) {
@@ -94,10 +121,7 @@ TEST(ViewerInATerminal, CtrlCEndsWith255AndRestoresTheModes) {
     EXPECT_EQ(s.WaitForExit(), 255);
     EXPECT_FALSE(s.AltScreen);
     EXPECT_TRUE(s.CursorVisible);
-    termios now = s.Modes();
-    EXPECT_EQ(now.c_lflag, s.Before.c_lflag);
-    EXPECT_EQ(now.c_iflag, s.Before.c_iflag);
-    EXPECT_EQ(now.c_oflag, s.Before.c_oflag);
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
     EXPECT_NE(s.ScreenText().find("^C"), std::string::npos);
 }
 

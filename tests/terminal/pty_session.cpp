@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -221,4 +222,49 @@ void PtySession::SetModes(const termios& modes) {
 
 void PtySession::Feed(const std::string& bytes) {
     vterm_input_write(Term, bytes.data(), bytes.size());
+}
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string ForeignBytes(const std::string& out) {
+    auto at = [](size_t i) { return " at byte " + std::to_string(i); };
+    for (size_t i = 0; i < out.size();) {
+        auto b = static_cast<uint8_t>(out[i]);
+        if (b == 0x1b) {
+            if (i + 1 < out.size() && out[i + 1] == 'M') {  // reverse index, to scroll down
+                i += 2;
+                continue;
+            }
+            if (i + 1 >= out.size() || out[i + 1] != '[') return "ESC not followed by [" + at(i);
+            size_t j = i + 2;
+            while (j < out.size() && out[j] && std::strchr("0123456789;?", out[j])) j++;
+            if (j == out.size() || !out[j] || !std::strchr("mHJKCXhlrt", out[j]))
+                return "a control sequence of another kind" + at(i);
+            i = j + 1;
+        } else if (b < 0x20 || b == 0x7f) {
+            if (b != '\r' && b != '\n') return "control byte " + std::to_string(b) + at(i);
+            i++;
+        } else if (b < 0x80) {
+            i++;
+        } else {
+            size_t extra = (b & 0xE0) == 0xC0   ? 1
+                           : (b & 0xF0) == 0xE0 ? 2
+                           : (b & 0xF8) == 0xF0 ? 3
+                                                : 0;
+            if (!extra || i + extra >= out.size()) return "a byte that is not UTF-8" + at(i);
+            uint32_t cp = b & (0x3F >> extra);
+            for (size_t k = 1; k <= extra; k++) {
+                auto c = static_cast<uint8_t>(out[i + k]);
+                if ((c & 0xC0) != 0x80) return "a byte that is not UTF-8" + at(i);
+                cp = cp << 6 | (c & 0x3F);
+            }
+            if (cp >= 0x80 && cp < 0xA0) return "a C1 control" + at(i);
+            i += extra + 1;
+        }
+    }
+    return "";
 }

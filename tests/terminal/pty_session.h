@@ -61,3 +61,11 @@ struct PtySession {
 
 // The UTF-8 form of a code point.
 std::string Utf8(uint32_t codepoint);
+
+// Whether two sets of terminal modes are the same, as `stty -a` compares them.
+bool SameModes(const termios& a, const termios& b);
+
+// Empty when every byte of a program's output is UTF-8 text, CR, LF or one
+// of the front end's own sequences (CSI with digits, ";" and "?", and reverse
+// index); else what the first other byte is and where.
+std::string ForeignBytes(const std::string& output);

@@ -30,12 +30,6 @@ std::vector<std::string> Args(const std::string& clock = "virtual") {
 // The probe's screen is centred: 80x25 in 100x30 starts at column 10, row 2.
 constexpr int Left = 10, Top = 2;
 
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 bool IsRgb(const VTermColor& c, int r, int g, int b) {
     return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == r && c.rgb.green == g && c.rgb.blue == b;
 }
@@ -242,50 +236,14 @@ TEST(TerminalExit, SecondCtrlCEndsAtOnceDuringALongWait) {
     EXPECT_FALSE(s.AltScreen);
 }
 
-// Every byte we write is UTF-8 text, CR, LF or one of our own CSI sequences:
-// no OSC, DCS, APC, PM or SOS string and no C1 control ever reaches the host.
+// No OSC, DCS, APC, PM or SOS string and no C1 control in the screen's
+// content ever reaches the host terminal.
 TEST(TerminalScreen, ControlBytesOnTheScreenNeverReachTheHost) {
     PtySession s(PROBE_PATH, Args(), Environment("hostile"), 100, 30);
     ASSERT_TRUE(s.WaitForRow(Top + 19, Left, "ready"));
     s.Send("q");
     ASSERT_EQ(s.WaitForExit(), 0);
-    const std::string& out = s.Output;
-    for (size_t i = 0; i < out.size();) {
-        auto b = static_cast<uint8_t>(out[i]);
-        if (b == 0x1b) {
-            ASSERT_LT(i + 1, out.size());
-            if (out[i + 1] == 'M') {  // reverse index, for scrolling down
-                i += 2;
-                continue;
-            }
-            ASSERT_EQ(out[i + 1], '[') << "at byte " << i;
-            size_t j = i + 2;
-            while (j < out.size() && std::strchr("0123456789;?", out[j]) && out[j]) j++;
-            ASSERT_LT(j, out.size());
-            EXPECT_NE(std::strchr("mHJKCXhlrt", out[j]), nullptr)
-                << "final byte " << out[j] << " at byte " << i;
-            i = j + 1;
-        } else if (b < 0x20 || b == 0x7f) {
-            EXPECT_TRUE(b == '\r' || b == '\n') << "control byte " << int(b) << " at " << i;
-            i++;
-        } else if (b < 0x80) {
-            i++;
-        } else {
-            int extra = (b & 0xE0) == 0xC0   ? 1
-                        : (b & 0xF0) == 0xE0 ? 2
-                        : (b & 0xF8) == 0xF0 ? 3
-                                             : -1;
-            ASSERT_GT(extra, 0) << "byte " << int(b) << " at " << i;
-            uint32_t cp = b & (0x3F >> extra);
-            for (int k = 1; k <= extra; k++) {
-                ASSERT_LT(i + k, out.size());
-                ASSERT_EQ(static_cast<uint8_t>(out[i + k]) & 0xC0, 0x80);
-                cp = cp << 6 | (static_cast<uint8_t>(out[i + k]) & 0x3F);
-            }
-            EXPECT_FALSE(cp >= 0x80 && cp < 0xA0) << "C1 control at " << i;
-            i += extra + 1;
-        }
-    }
+    EXPECT_EQ(ForeignBytes(s.Output), "");
     EXPECT_EQ(s.TitleChanges, 0);
 }
 
