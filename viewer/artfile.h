@@ -12,8 +12,8 @@
 struct ArtFile {
     int Handle = -1;
     uint8_t Buffer[512] = {};
-    int Count = 0;     // bytes in the buffer
-    int Position = 0;  // the next byte in the buffer
+    int Count = 0;       // bytes in the buffer
+    int Position = 0;    // the next byte in the buffer
     bool Ended = false;  // no byte left, or the next one is 0x1A
 };
 

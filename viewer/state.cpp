@@ -20,11 +20,10 @@ struct ScanCommand {
 
 // The extended keys the viewer knows, by scan code.
 constexpr ScanCommand ScanCommands[] = {
-    {0x3B, KeyF1},   {0x3C, KeyF2},       {0x3D, KeyF3},     {0x3E, KeyF4},
-    {0x3F, KeyF5},   {0x40, KeyF6},       {0x41, KeyF7},     {0x42, KeyF8},
-    {0x43, KeyF9},   {0x44, KeyF10},      {0x47, KeyHome},   {0x48, KeyUp},
-    {0x49, KeyPageUp}, {0x4B, KeyLeft},   {0x4D, KeyRight},  {0x4F, KeyEnd},
-    {0x50, KeyDown}, {0x51, KeyPageDown}, {0x52, KeyInsert}, {0x53, KeyDelete},
+    {0x3B, KeyF1},   {0x3C, KeyF2},   {0x3D, KeyF3},       {0x3E, KeyF4},     {0x3F, KeyF5},
+    {0x40, KeyF6},   {0x41, KeyF7},   {0x42, KeyF8},       {0x43, KeyF9},     {0x44, KeyF10},
+    {0x47, KeyHome}, {0x48, KeyUp},   {0x49, KeyPageUp},   {0x4B, KeyLeft},   {0x4D, KeyRight},
+    {0x4F, KeyEnd},  {0x50, KeyDown}, {0x51, KeyPageDown}, {0x52, KeyInsert}, {0x53, KeyDelete},
 };
 
 // The cursor scan lines the viewer shows the cursor on.

@@ -37,13 +37,13 @@ inline constexpr int CatalogueSlots = 300;
 inline constexpr int MaxEntries = 255;
 
 struct ViewerStateRecord {
-    uint16_t StartMode = 0;     // text mode at start-up, restored at shutdown
-    uint8_t SpeedLevel = 0;     // 1..7, F3 cycles it
-    uint8_t LineDelayMs = 0;    // pause after each displayed line, from SpeedLevel
-    bool Use25Lines = false;    // files shown in 25-line mode (24-row window), else 43/50
-    String255 StartDir;         // current drive and directory at start-up
-    ShortString<80> LitMask;    // the first search mask; F6 replaces it
-    ShortString<80> AnsMask;    // the second search mask; never changes
+    uint16_t StartMode = 0;   // text mode at start-up, restored at shutdown
+    uint8_t SpeedLevel = 0;   // 1..7, F3 cycles it
+    uint8_t LineDelayMs = 0;  // pause after each displayed line, from SpeedLevel
+    bool Use25Lines = false;  // files shown in 25-line mode (24-row window), else 43/50
+    String255 StartDir;       // current drive and directory at start-up
+    ShortString<80> LitMask;  // the first search mask; F6 replaces it
+    ShortString<80> AnsMask;  // the second search mask; never changes
 
     // The catalogue: bare file names and their list lines, entries 1..FileCount.
     ShortString<12> FileNames[CatalogueSlots + 1];

@@ -25,7 +25,8 @@ void DrawStatusBar() {
     SetWindow(2, 23, 80, 24);
     ClearWindow();
 
-    String255 keys = "  \x1b[1;30mF1 \x1b[0;370m\xf9 \x1b[1;30mHelp   F2 \x1b[0;370m\xf9\x1b[1;30m ";
+    String255 keys =
+        "  \x1b[1;30mF1 \x1b[0;370m\xf9 \x1b[1;30mHelp   F2 \x1b[0;370m\xf9\x1b[1;30m ";
     keys.Append(s.Use25Lines ? "24-line" : "50-line");
     keys.Append("  F3 \x1b[0;37m\xf9 \x1b[1;30m");
     if (s.SpeedLevel >= 1 && s.SpeedLevel <= 7) keys.Append(SpeedLabels[s.SpeedLevel]);
@@ -63,8 +64,9 @@ void ShowHelp() {
     SetWindow(10, 5, 70, 14);
     ClearWindow();
     GotoXY(19, 1);
-    WriteAnsi("\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\x1b[0;37m\xc4\xc4\x1b[1;37mHelp"
-              "\x1b[0;37m\xc4\xc4\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\r\n");
+    WriteAnsi(
+        "\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\x1b[0;37m\xc4\xc4\x1b[1;37mHelp"
+        "\x1b[0;37m\xc4\xc4\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\r\n");
     WriteAnsi("\r\n \x1b[0;37mF1 \x1b[1;37mThis help screen\r\n");
     WriteAnsi(" \x1b[0;37mF2 \x1b[1;37mToggle 24-line / 43- or 50-line Mode\r\n");
     WriteAnsi(" \x1b[0;37mF3 \x1b[1;37mSelect Viewing Speed\r\n");

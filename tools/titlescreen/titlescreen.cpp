@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "titlescreen: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::vector<char> source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> source((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
 
     std::string display = "--display=headless";
     char* machineArgs[] = {argv[0], display.data(), nullptr};

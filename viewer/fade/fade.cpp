@@ -10,9 +10,11 @@ uint16_t SavedSum;
 
 void SavePalette() {
     ReadPalette(SavedPalette);
-    std::memcpy(WorkingPalette.Components, SavedPalette.Components, sizeof WorkingPalette.Components);
+    std::memcpy(WorkingPalette.Components, SavedPalette.Components,
+                sizeof WorkingPalette.Components);
     SavedSum = 0;
-    for (uint8_t level : SavedPalette.Components) SavedSum = static_cast<uint16_t>(SavedSum + level);
+    for (uint8_t level : SavedPalette.Components)
+        SavedSum = static_cast<uint16_t>(SavedSum + level);
 }
 
 void FadeOut(uint16_t stepDelayMs) {
