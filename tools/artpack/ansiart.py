@@ -49,6 +49,8 @@ class Canvas:
         if 0 <= x < self.width and 0 <= y < self.height:
             if isinstance(ch, str):
                 ch = CP437[ch]
+            # Bytes that the stream or the console act on cannot be drawn.
+            assert ch not in (7, 8, 9, 10, 12, 13, 14, 0x1A, 0x1B), "control byte %d" % ch
             self.cells[y][x] = (ch, fg, bg, blink)
 
     def get(self, x, y):
@@ -61,7 +63,9 @@ class Canvas:
             self.put(x + i, y, c, fg, bg, blink)
 
     def centre(self, y, s, fg=7, bg=0, blink=False):
-        self.text((self.width - len(s)) // 2, y, s, fg, bg, blink)
+        x = (self.width - len(s)) // 2
+        self.text(x, y, s, fg, bg, blink)
+        return x
 
     def colours(self, x, y, s, palette, bg=0):
         """Text whose letters take the colours of palette in turn."""
@@ -158,8 +162,10 @@ def encode(canvas, music=None):
 
 
 def music(text):
-    """A music sequence: ESC [ M, the text in upper-case notation, 0x0E."""
-    return ESC + b"[M" + text.encode() + b"\x0e"
+    """A music sequence: ESC [, the music text (which starts with the
+    introducer M, as in MF), 0x0E."""
+    assert text.startswith("M")
+    return ESC + b"[" + text.encode() + b"\x0e"
 
 
 def art_file(path, artist, description, lines):
