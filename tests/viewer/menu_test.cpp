@@ -30,6 +30,7 @@ struct MenuFolder {
         Folder.Write("F.ANS", " +Spaced\r\nNo marker\r\n");
         Folder.Write("G.ANS", "+One line only");
         Folder.Mkdir("H.ANS");
+        Folder.Mkdir("SUB.LIT");
     }
 };
 
@@ -37,8 +38,8 @@ TEST(MenuScreen, ListsEveryEntryWithNameArtistAndDescription) {
     MenuFolder f;
     RunResult r = RunViewer(f.Folder, "");
     ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
-    // Entries of the .LIT mask first (without the empty one), then every
-    // .ANS match, empty files and the directory included.
+    // Entries of the .LIT mask first (without the empty file and the
+    // directory), then every .ANS match, empty files and directories included.
     const std::string expected[9] = {
         ListLine("NEWS.LIT", "Rook", "Pack news"),
         ListLine("A.ANS", "Vexel", "Sunset over the bay"),

@@ -90,6 +90,19 @@ TEST(Navigation, LongListMovesThroughEveryEntry) {
     ExpectList(r.Dump, 30, 18, 18);
 }
 
+TEST(Navigation, CatalogueStopsAt255Entries) {
+    TempFolder folder;
+    char name[16];
+    for (int n = 1; n <= 260; n++) {
+        std::snprintf(name, sizeof name, "N%03d.ANS", n);
+        folder.Write(name, ArtFile("Artist", "many"));
+    }
+    RunResult r = RunViewer(folder, "End");
+    EXPECT_EQ(DumpBytes(r.Dump, 13, 6, 13), "N247.ANS");
+    EXPECT_EQ(DumpBytes(r.Dump, 21, 6, 13), "N255.ANS");
+    EXPECT_EQ(DumpAttr(r.Dump, 6, 21), Highlight);
+}
+
 TEST(Navigation, SelectedLastVisibleRowLendsItsColoursToRow22) {
     TempFolder folder;
     WriteEntries(folder, 12);
