@@ -1,8 +1,118 @@
 // The character stream: plain bytes, TAB, form feed, the collection of a
 // sequence, its abandon by ESC and CR, and the buffer's cap.
+#include <random>
+
 #include "tests/ansi/renderer_fixture.h"
 
 namespace {
+
+// Random streams over the bytes that matter to the stream (no tempo or pause
+// letters, so music takes no time).
+std::string RandomStream(uint32_t seed, size_t length) {
+    static const char alphabet[] =
+        "\x1b\x1b\x1b\x1b[[[0123450;;mmJHfABCDsu\x0eMMKx\r\n\t\x0c\xdb\xdb  ";
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::string bytes;
+    for (size_t i = 0; i < length; i++) bytes += alphabet[pick(random)];
+    return bytes;
+}
+
+bool IsTerminatorByte(uint8_t b) {
+    return b == 0x0E || b == 'A' || b == 'B' || b == 'C' || b == 'D' || b == 'H' || b == 'J' ||
+           b == 'f' || b == 'm' || b == 's' || b == 'u';
+}
+
+// The stream's steps as the design gives them, one byte at a time, on a
+// record of its own: what the renderer's collection must be after each byte.
+struct StepModel {
+    bool Collecting = false;
+    bool EscPending = false;
+    std::string Buffer;
+    bool Abandoned = false;  // the last byte abandoned a collection
+
+    void Put(uint8_t b) {
+        Abandoned = false;
+        if (b == 0x0C || b == 0x09) return;
+        if (b != '[' && EscPending) {
+            Collecting = false;
+            Buffer.clear();
+            Abandoned = true;
+        } else {
+            EscPending = false;
+        }
+        if (b == 0x1B) Collecting = EscPending = true;
+        if (Collecting && Buffer.size() < 255) Buffer += static_cast<char>(b);
+        if (b == 0x0D) {
+            Collecting = false;
+            Buffer.clear();
+        }
+        bool music = Buffer.size() >= 3 && Buffer[2] == 'M';
+        if (IsTerminatorByte(b) && Collecting && (b == 0x0E || !music)) {
+            Collecting = false;
+            Buffer.clear();
+        }
+    }
+};
+
+TEST(AnsiStream, FollowsTheStepsOnRandomStreams) {
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PowerOnRenderer();
+        StepModel model;
+        std::string bytes = RandomStream(seed, 2000);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            uint8_t b = static_cast<uint8_t>(bytes[i]);
+            PutAnsiChar(b);
+            model.Put(b);
+            ASSERT_EQ(AnsiState.Collecting, model.Collecting) << "byte " << i;
+            ASSERT_EQ(AnsiState.EscPending, model.EscPending) << "byte " << i;
+            ASSERT_EQ(std::string(AnsiState.SequenceBuffer.View()), model.Buffer) << "byte " << i;
+            if (model.Abandoned) {
+                ASSERT_FALSE(AnsiState.Bold || AnsiState.Blink) << "byte " << i;
+            }
+        }
+    }
+}
+
+// WriteAnsi takes whole sequences at once; the screen, the cursor, the
+// colours and the renderer's state come out as byte by byte.
+TEST(AnsiStream, WholeTextsComeOutAsByteByByte) {
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string bytes = RandomStream(seed, 3000);
+        PowerOnRenderer();
+        for (char b : bytes) PutAnsiChar(static_cast<uint8_t>(b));
+        std::vector<TextCell> cells(TheMachine.Video.Text, TheMachine.Video.Text + 80 * 25);
+        int x = WhereX(), y = WhereY();
+        uint8_t attribute = TextAttribute();
+        AnsiStateRecord state = AnsiState;
+
+        PowerOnRenderer();
+        // Texts of varying length, so that sequences also straddle two texts.
+        std::mt19937 random(seed);
+        for (size_t i = 0; i < bytes.size();) {
+            size_t n = std::uniform_int_distribution<size_t>(1, 255)(random);
+            Ansi(std::string_view(bytes).substr(i, n));
+            i += n;
+        }
+        for (int cell = 0; cell < 80 * 25; cell++) {
+            ASSERT_EQ(TheMachine.Video.Text[cell].Char, cells[cell].Char) << "cell " << cell;
+            ASSERT_EQ(TheMachine.Video.Text[cell].Attr, cells[cell].Attr) << "cell " << cell;
+        }
+        EXPECT_EQ(WhereX(), x);
+        EXPECT_EQ(WhereY(), y);
+        EXPECT_EQ(TextAttribute(), attribute);
+        EXPECT_EQ(AnsiState.Collecting, state.Collecting);
+        EXPECT_EQ(AnsiState.EscPending, state.EscPending);
+        EXPECT_EQ(AnsiState.SequenceBuffer, state.SequenceBuffer);
+        EXPECT_EQ(AnsiState.Bold, state.Bold);
+        EXPECT_EQ(AnsiState.Blink, state.Blink);
+        EXPECT_EQ(AnsiState.LastForeground, state.LastForeground);
+        EXPECT_EQ(AnsiState.SavedX, state.SavedX);
+        EXPECT_EQ(AnsiState.SavedY, state.SavedY);
+    }
+}
 
 TEST(AnsiStream, TabStopsAtMultiplesOfEight) {
     struct {

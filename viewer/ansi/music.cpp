@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t SemitoneOfLetter[7] = {9, 11, 0, 2, 4, 5, 7};
 
 // Entry 12 * octave + semitone is that note in Hz; entry 0 is silence.
+// clang-format off
 constexpr uint16_t NoteFrequencies[85] = {
     0,
     65,   69,   73,   78,   82,   87,   92,   98,   104,  110,  116,  123,
@@ -26,6 +27,7 @@ constexpr uint16_t NoteFrequencies[85] = {
     2096, 2224, 2352, 2496, 2640, 2800, 2960, 3136, 3328, 3520, 3728, 3952,
     4192, 4448, 4704, 4992, 5280, 5600, 5920, 6272, 6656, 7040, 7456, 7904,
 };
+// clang-format on
 constexpr int HighestEntry = 84;
 
 constexpr int LargestNumber = 32767;  // a longer number counts as this
@@ -41,11 +43,17 @@ struct MusicCall {
     uint16_t SilenceMs = 0;
 };
 
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+bool IsDigit(uint8_t b) {
+    return b >= '0' && b <= '9';
+}
 
-uint8_t UpperCase(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b; }
+uint8_t UpperCase(uint8_t b) {
+    return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b;
+}
 
-uint8_t NextChar(const MusicCall& call) { return call.Text.At(call.Position + 1); }
+uint8_t NextChar(const MusicCall& call) {
+    return call.Text.At(call.Position + 1);
+}
 
 uint8_t ConsumeNext(MusicCall& call) {
     call.Position++;

@@ -21,17 +21,28 @@ constexpr int BottomBound = 25;
 constexpr int LeftBound = 1;
 constexpr int RightBound = 80;
 
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+// A sequence's bytes where they lie: in the collection buffer, or still in
+// the text the stream was given. Positions are 1-based; outside the text
+// there is no byte (0).
+struct SequenceText {
+    const uint8_t* Bytes;
+    int Length;
+    uint8_t At(int p) const { return p >= 1 && p <= Length ? Bytes[p - 1] : 0; }
+};
+
+bool IsDigit(uint8_t b) {
+    return b >= '0' && b <= '9';
+}
 
 // How many digits the number at position p has: 0, 1 or 2 (a number never
 // has more; a third digit belongs to whatever comes next).
-int DigitsAt(const String255& text, int p) {
+int DigitsAt(const SequenceText& text, int p) {
     if (!IsDigit(text.At(p))) return 0;
     return IsDigit(text.At(p + 1)) ? 2 : 1;
 }
 
 // The number at position p, or the default where p holds no digit.
-int NumberAt(const String255& text, int p, int otherwise) {
+int NumberAt(const SequenceText& text, int p, int otherwise) {
     switch (DigitsAt(text, p)) {
         case 1: return text.At(p) - '0';
         case 2: return 10 * (text.At(p) - '0') + (text.At(p + 1) - '0');
@@ -61,7 +72,7 @@ void MoveRelative(uint8_t direction, int n) {
 
 // H, f: the row at position 3; the column starts right after the row's digits
 // and one more byte, which is skipped whatever it is (normally the ";").
-void PositionCursor(const String255& text) {
+void PositionCursor(const SequenceText& text) {
     int row = NumberAt(text, 3, 1);
     int q = 4 + DigitsAt(text, 3);
     int column = q < text.Length ? NumberAt(text, q, 1) : 1;
@@ -97,7 +108,7 @@ void ResolveAttributes() {
 
 // m, J: runs of digits are cut into pairs from the left, any other byte
 // separates, and the last byte is never read as a parameter.
-void AttributeSequence(const String255& text) {
+void AttributeSequence(const SequenceText& text) {
     int p = 3;
     do {
         if (IsDigit(text.At(p))) {
@@ -116,54 +127,53 @@ void AttributeSequence(const String255& text) {
 }
 
 // 0x0E: the player gets the text without ESC "[" and without the 0x0E.
-void Music(const String255& text) {
-    String255 music = text;
-    music.Truncate(music.Length - 1);
-    music.Delete(1, 2);
-    PlayMusic(music);
+void Music(const SequenceText& text) {
+    PlayMusic(text.Length > 3 ? String255::FromBytes(text.Bytes + 2, text.Length - 3)
+                              : String255());
 }
 
 }  // namespace
 
+// Foregrounds and backgrounds come first: they are most of the parameters.
 void ApplyParameter(int16_t value) {
     AnsiStateRecord& s = AnsiState;
-    switch (value) {
-        case 0:
-            // The colours change only when the sequence is resolved.
-            s.ResetSeen = true;
-            s.AttributeSeen = true;
-            s.Bold = false;
-            s.Blink = false;
-            break;
-        case 1: s.Bold = true; break;  // does not count as an attribute
-        case 2:
-            ClearWindow();  // at once, in the attribute in force now
-            s.AttributeSeen = true;
-            break;
-        case 5:
-            s.Blink = true;
-            s.AttributeSeen = true;
-            break;
-        case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: {
-            s.AttributeSeen = true;
-            s.ForegroundSeen = true;
-            s.LastForeground = static_cast<int16_t>(value - 30);
-            // Bold and blink count as they stand now, so their order matters.
-            int c = s.Bold ? BrightColours[s.LastForeground] : NormalColours[s.LastForeground];
-            SetTextColor(s.Blink ? c + Blinking : c);
-            break;
-        }
-        case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-            s.AttributeSeen = true;
-            s.BackgroundSeen = true;
-            SetTextBackground(NormalColours[value - 40]);
-            break;
-        default: break;
+    if (value >= 30 && value <= 37) {
+        s.AttributeSeen = true;
+        s.ForegroundSeen = true;
+        s.LastForeground = static_cast<int16_t>(value - 30);
+        // Bold and blink count as they stand now, so their order matters.
+        int c = s.Bold ? BrightColours[s.LastForeground] : NormalColours[s.LastForeground];
+        SetTextColor(s.Blink ? c + Blinking : c);
+    } else if (value >= 40 && value <= 47) {
+        s.AttributeSeen = true;
+        s.BackgroundSeen = true;
+        SetTextBackground(NormalColours[value - 40]);
+    } else if (value == 0) {
+        // The colours change only when the sequence is resolved.
+        s.ResetSeen = true;
+        s.AttributeSeen = true;
+        s.Bold = false;
+        s.Blink = false;
+    } else if (value == 1) {
+        s.Bold = true;  // does not count as an attribute
+    } else if (value == 2) {
+        ClearWindow();  // at once, in the attribute in force now
+        s.AttributeSeen = true;
+    } else if (value == 5) {
+        s.Blink = true;
+        s.AttributeSeen = true;
     }
 }
 
-void ExecuteSequence(const String255& text) {
+// Colour sequences are most of the sequences in real art: they are tested
+// first, and the parameters are applied inline.
+[[gnu::flatten]] void ExecuteSequenceBytes(const uint8_t* bytes, int length) {
+    const SequenceText text{bytes, length};
     uint8_t last = text.At(text.Length);
+    if (last == 'm') {
+        AttributeSequence(text);
+        return;
+    }
     switch (last) {
         case 'u':
             // Before the first ESC[s both are 0, which the console ignores.
@@ -185,7 +195,11 @@ void ExecuteSequence(const String255& text) {
         default:
             // Only a sequence that filled the buffer and lost its terminator
             // gets here: it is shown as it stands, ESC included.
-            WriteLine(text);
+            WriteLine(String255::FromBytes(bytes, length));
             break;
     }
+}
+
+void ExecuteSequence(const String255& text) {
+    ExecuteSequenceBytes(text.Bytes, text.Length);
 }

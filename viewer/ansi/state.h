@@ -9,9 +9,9 @@
 
 struct AnsiStateRecord {
     // The stream.
-    bool Collecting = false;     // a control sequence is being collected
-    bool EscPending = false;     // set by ESC, cleared only by a "["
-    String255 SequenceBuffer;    // the sequence so far, from its ESC; full drops new bytes
+    bool Collecting = false;   // a control sequence is being collected
+    bool EscPending = false;   // set by ESC, cleared only by a "["
+    String255 SequenceBuffer;  // the sequence so far, from its ESC; full drops new bytes
 
     // The executor; these last the whole run.
     bool Bold = false;
@@ -36,6 +36,8 @@ void PutAnsiChar(uint8_t b);
 // Carries out a collected sequence (ESC "[" ... final byte); its last byte
 // decides what is done.
 void ExecuteSequence(const String255& text);
+// The same for the length bytes of a sequence that lie at bytes.
+void ExecuteSequenceBytes(const uint8_t* bytes, int length);
 
 // Applies one parameter (0-99) of an m or J sequence.
 void ApplyParameter(int16_t value);
