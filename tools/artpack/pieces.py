@@ -5,7 +5,7 @@ import os
 import random
 
 from ansiart import (Canvas, art_file, encode, music, logo, logo_width, fade_bar, cp,
-                     FULL, UPPER, LOWER, LEFT, RIGHT, LIGHT, MEDIUM, DARK, BULLET, SMALLDOT)
+                     FULL, UPPER, LOWER, LIGHT, MEDIUM, DARK, BULLET, SMALLDOT)
 
 SHADES = [0x20, LIGHT, MEDIUM, DARK, FULL]
 
@@ -92,7 +92,6 @@ def sunset():
     for y in range(horizon):
         fg, bg = bands[y]
         for x in range(79):
-            level = [0, 1, 2, 3][(x * 7 + y * 13) % 4 if (y % 2 == 0) else (x * 3 + y) % 4]
             if y < 2:
                 c.put(x, y, 0x20, 7, 1 if y == 1 else 0)
                 if rnd.random() < 0.06:
@@ -335,7 +334,7 @@ def neon():
     c.box(2, 0, 76, 19, 8, double=True)
     word = "OPEN"
     x = (79 - logo_width(word)) // 2
-    mask = logo(c, x, 3, word, [12, 12, 12, 12, 12], shadow=4, shade=False)
+    logo(c, x, 3, word, [12, 12, 12, 12, 12], shadow=4, shade=False)
     # The tube glows and blinks letter by letter.
     for py in range(3, 9):
         for px in range(x, x + logo_width(word) + 1):

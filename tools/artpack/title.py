@@ -3,8 +3,8 @@ list in row 11, a divider in row 12, the sides of the list box in rows
 13-21 and rows 22-25 blank. Written with a cursor position in front of
 every row, so that the 80-column rows never wrap."""
 
-from ansiart import (Canvas, Encoder, encode_row, logo, logo_width, fade_bar, cp, ESC,
-                     FULL, UPPER, LOWER, LIGHT, MEDIUM, DARK, BULLET)
+from ansiart import (Canvas, Encoder, encode_row, logo, logo_width, fade_bar, ESC,
+                     LOWER, LIGHT, MEDIUM, DARK, BULLET)
 
 
 def draw():
@@ -31,9 +31,9 @@ def draw():
     c.colours(x0 + 5, 7, tag, [11, 11, 3, 3, 9, 9, 3, 3])
     info = "issue one \u2219 winter 1996 \u2219 ansi \u2219 ascii \u2219 music \u2219 lit"
     c.centre(8, info, 8)
-    for word_ in ("issue one", "winter 1996", "ansi", "ascii", "music", "lit"):
-        at = info.index(word_)
-        c.text((80 - len(info)) // 2 + at, 8, word_, 7)
+    for word in ("issue one", "winter 1996", "ansi", "ascii", "music", "lit"):
+        at = info.index(word)
+        c.text((80 - len(info)) // 2 + at, 8, word, 7)
 
     # The list box: its top, the headings, the divider and its two sides.
     c.box(1, 9, 77, 21, 9)
@@ -46,7 +46,7 @@ def draw():
     c.text(5, 10, "Filename", 15)
     c.text(28, 10, "Artist", 15)
     c.text(62, 10, "Description", 15)
-    for i, (x, n) in enumerate(((5, 8), (28, 6), (62, 11))):
+    for x in (5, 28, 62):
         c.put(x - 2, 10, BULLET, 3)
     return c
 
