@@ -22,11 +22,11 @@ void PadLeft(String255& s, int width) {
     s = padded;
 }
 
-// The drive and directory part of a mask: everything up to its last
-// backslash or its drive colon. A bare pattern gives the current directory.
+// The drive and directory part of a mask: everything up to its last path
+// separator or its drive colon. A bare pattern gives the current directory.
 String255 FolderOf(const ShortString<80>& mask) {
     int end = mask.Length;
-    while (end > 0 && mask.At(end) != '\\' && mask.At(end) != ':') end--;
+    while (end > 0 && mask.At(end) != '\\' && mask.At(end) != '/' && mask.At(end) != ':') end--;
     return String255::FromBytes(mask.Bytes, end);
 }
 

@@ -200,6 +200,10 @@ TEST(MaskEntry, ReplacesTheFirstMask) {
         {"with a drive", "F6 text:C:*.ans Enter", "C:*.ANS", {"TOP.ANS", "TOP.ANS"}},
         {"another drive", "F6 text:d:*.ans Enter", "D:*.ANS", {"TOP.ANS"}},
         {"relative", "F6 text:new\\*.lit Enter", "C:\\\\NEW\\*.LIT", {"SUB.LIT", "TOP.ANS"}},
+        {"up and down again",
+         "F6 text:new\\..\\new\\*.lit Enter",
+         "C:\\\\NEW\\..\\NEW\\*.LIT",
+         {"SUB.LIT", "TOP.ANS"}},
         {"one character", "F6 text:x Enter", "C:\\\\*.LIT", {"TOP.LIT", "TOP.ANS"}},
         {"empty", "F6 Enter", "C:\\\\*.LIT", {"TOP.LIT", "TOP.ANS"}},
         {"edited",
@@ -236,11 +240,14 @@ TEST(MaskEntry, PromptEchoesTheTypedMask) {
 TEST(MaskEntry, FilesOfAnotherFolderShowTheirHeaderAndDisplay) {
     TempFolder folder;
     folder.Write("NEW/SUB.LIT", ArtFile("Quill", "Down below", "the sub folder's text\r\n"));
-    std::string menu = folder.Path + "/menu.json", shown = folder.Path + "/shown.json";
-    RunViewer(folder, "F6 text:new\\*.lit Enter +10 snap:" + menu + " Enter +600 snap:" + shown);
-    EXPECT_EQ(DumpBytes(ReadSnap(menu), 13, 6, 73), ListLine("SUB.LIT", "Quill", "Down below"));
-    nlohmann::json s = ReadSnap(shown);
-    EXPECT_EQ(DumpBytes(s, 1, 1, 21), "the sub folder's text");
+    for (const char* typed : {"new\\*.lit", "new/*.lit", "c:new\\*.lit"}) {
+        SCOPED_TRACE(typed);
+        std::string menu = folder.Path + "/menu.json", shown = folder.Path + "/shown.json";
+        RunViewer(folder, std::string("F6 text:") + typed + " Enter +10 snap:" + menu +
+                              " Enter +600 snap:" + shown);
+        EXPECT_EQ(DumpBytes(ReadSnap(menu), 13, 6, 73), ListLine("SUB.LIT", "Quill", "Down below"));
+        EXPECT_EQ(DumpBytes(ReadSnap(shown), 1, 1, 21), "the sub folder's text");
+    }
 }
 
 }  // namespace
