@@ -11,18 +11,21 @@ bool WindowFrontEndBuilt() {
 
 bool FrontEndOpen(std::string& error) {
     Display want = TheMachine.Opts.DisplayKind;
-    if (want == Display::Auto) want = Display::Headless;
-    if (want != Display::Headless) {
-        error = "this build has no terminal or window display yet; use --display=headless";
+    if (want == Display::Auto)
+        want = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
+    if (want == Display::Window) {
+        error = "this build has no window display; use --display=terminal or headless";
         return false;
     }
-    TheMachine.ActiveDisplay = Display::Headless;
+    TheMachine.ActiveDisplay = want;
+    if (want == Display::Terminal) return TerminalOpen(error);
     return HeadlessOpen(error);
 }
 
 void FrontEndPresent() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessPresent(); break;
+        case Display::Terminal: TerminalPresent(); break;
         default: break;
     }
 }
@@ -30,15 +33,19 @@ void FrontEndPresent() {
 void FrontEndWait(int64_t hostDeadlineNs) {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessWait(hostDeadlineNs); break;
+        case Display::Terminal: TerminalWait(hostDeadlineNs); break;
         default: break;
     }
 }
 
-void FrontEndSpeaker() {}
+void FrontEndSpeaker() {
+    if (TheMachine.ActiveDisplay == Display::Terminal) TerminalSpeaker();
+}
 
 void FrontEndClose() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessClose(); break;
+        case Display::Terminal: TerminalClose(); break;
         default: break;
     }
 }
