@@ -40,6 +40,13 @@ void TerminalPresent();
 void TerminalWait(int64_t hostDeadlineNs);
 void TerminalSpeaker();
 void TerminalClose();
+// The terminal's key decoding without a terminal (the fuzz target drives it):
+// the bytes go through the decoder as if they had just arrived, with the key
+// strings that terminfo gives for $TERM, into the keyboard buffer and the
+// Ctrl-Break flag. With timedOut an unfinished sequence at the front is taken
+// the way the escape timeout takes it. Returns the bytes still waiting (for
+// more input, or for room in the keyboard buffer).
+std::string TerminalDecode(const std::string& bytes, bool timedOut);
 
 bool WindowOpen(std::string& error);
 void WindowPresent();

@@ -913,6 +913,20 @@ void LoadTerminfo(TerminalState& t) {
 
 }  // namespace
 
+std::string TerminalDecode(const std::string& bytes, bool timedOut) {
+    static TerminalState t = [] {
+        TerminalState s;
+        LoadTerminfo(s);
+        return s;
+    }();
+    t.In = bytes;
+    // Seen at the start of the clock's count: long past the escape timeout.
+    t.PendingSinceNs = timedOut ? 1 : 0;
+    DecodeInput(t);
+    t.PendingSinceNs = 0;
+    return t.In;
+}
+
 bool TerminalOpen(std::string& error) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         error = "--display=terminal needs a terminal on standard input and output";
