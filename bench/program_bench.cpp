@@ -1,0 +1,291 @@
+// The real programs on the real clock, as a user meets them: started in a
+// pseudo-terminal of 80x50 (the terminal front end) or on the X display in
+// $DISPLAY (the window front end). Measured from outside: the time to the
+// first menu frame, the time and the bytes of a full-speed display of a 1 MB
+// art file, the CPU taken while the menu waits for a key, and the peak
+// resident memory of the viewer and the intro.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <vterm.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/frontend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program running in a pseudo-terminal (or, for the window, with its
+// output in one), and everything it wrote.
+struct Child {
+    pid_t Pid = -1;
+    int Master = -1;
+    std::string Output;
+    std::vector<std::pair<int64_t, size_t>> Arrivals;  // host time, and output size then
+    int64_t StartNs = 0;
+};
+
+Child Start(const std::string& program, const std::vector<std::string>& args,
+            const std::string& workdir) {
+    Child c;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 80;
+    c.StartNs = HostNowNs();
+    c.Pid = forkpty(&c.Master, nullptr, nullptr, &size);
+    if (c.Pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        if (chdir(workdir.c_str()) != 0) _exit(126);
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    fcntl(c.Master, F_SETFL, O_NONBLOCK);
+    return c;
+}
+
+// Reads what the child writes until the text appears or the time is up;
+// the host time at which the text was complete, or 0.
+int64_t ReadUntil(Child& c, const std::string& text, int64_t timeoutNs) {
+    int64_t end = HostNowNs() + timeoutNs;
+    size_t searchFrom = 0;
+    for (;;) {
+        size_t at = c.Output.find(text, searchFrom);
+        if (!text.empty() && at != std::string::npos) return HostNowNs();
+        searchFrom = c.Output.size() > text.size() ? c.Output.size() - text.size() : 0;
+        int64_t left = end - HostNowNs();
+        if (left <= 0) return 0;
+        pollfd p{c.Master, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left / 1000000) + 1) <= 0) continue;
+        char buffer[65536];
+        ssize_t n = read(c.Master, buffer, sizeof buffer);
+        if (n <= 0) return 0;  // the program has ended
+        c.Output.append(buffer, static_cast<size_t>(n));
+        c.Arrivals.emplace_back(HostNowNs(), c.Output.size());
+    }
+}
+
+// When the terminal first showed the text: the output replayed into a
+// terminal model of the same size piece by piece as it arrived (afterwards,
+// so that the model's own speed never holds the program back); 0 if never.
+int64_t FirstShown(const Child& c, const std::string& text) {
+    VTerm* vt = vterm_new(50, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    int64_t when = 0;
+    size_t fed = 0;
+    for (const auto& [ns, size] : c.Arrivals) {
+        vterm_input_write(vt, c.Output.data() + fed, size - fed);
+        fed = size;
+        std::string shown(50 * 81 * 4, '\0');
+        VTermRect all{0, 50, 0, 80};
+        shown.resize(vterm_screen_get_text(screen, shown.data(), shown.size(), all));
+        if (shown.find(text) != std::string::npos) {
+            when = ns;
+            break;
+        }
+    }
+    vterm_free(vt);
+    return when;
+}
+
+void Drain(Child& c, int64_t ns) {
+    ReadUntil(c, "", ns);
+}
+
+// Ends the child (if it still runs) and reaps it.
+void Stop(Child& c) {
+    Drain(c, 100000000);
+    kill(c.Pid, SIGTERM);
+    Drain(c, 200000000);
+    int status = 0;
+    waitpid(c.Pid, &status, 0);
+    close(c.Master);
+}
+
+// CPU seconds (user and system) the process has used.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The peak resident set in MB.
+double PeakMb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// C:\ART with BIG.ANS, about 1 MB of the real art and the sample pack one
+// piece after the other without their music (which would take its own
+// time), and EMPTY.ANS, the same header with no art.
+struct ArtFolder {
+    ArtFolder() {
+        Root = fs::temp_directory_path() / ("morvik-bench-" + std::to_string(getpid()));
+        fs::create_directories(Root / "ART");
+        std::string art;
+        std::vector<fs::path> files;
+        for (const char* dir : {REALART_DIR, ART_DIR})
+            if (fs::is_directory(dir))
+                for (const auto& e : fs::recursive_directory_iterator(dir))
+                    if (e.path().extension() == ".ans" || e.path().extension() == ".ANS")
+                        files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::string text = ReadFile(f);
+            text = text.substr(0, text.find('\x1a'));
+            for (size_t m; (m = text.find("\x1b[M")) != std::string::npos;)
+                text.erase(m, text.find('\x0e', m) - m + 1);
+            // Past its two header lines, ending in a line end.
+            for (int i = 0; i < 2; i++) text.erase(0, std::min(text.size(), text.find('\r') + 1));
+            art += text + "\r\n";
+        }
+        std::string header = "+Bench\r\nOne megabyte\r\n";
+        std::string big = header;
+        while (big.size() < (1 << 20)) big += art;
+        std::ofstream(Root / "ART" / "BIG.ANS", std::ios::binary) << big;
+        std::ofstream(Root / "ART" / "EMPTY.ANS", std::ios::binary) << header;
+        BigBytes = big.size();
+    }
+    ~ArtFolder() { fs::remove_all(Root); }
+    std::string Art() const { return (Root / "ART").string(); }
+    fs::path Root;
+    size_t BigBytes = 0;
+};
+
+const ArtFolder& Folder() {
+    static ArtFolder folder;
+    return folder;
+}
+
+bool OnTerminal() {
+    return std::string(DISPLAY_KIND) == "terminal";
+}
+
+std::string Display() {
+    return "--display=" + std::string(DISPLAY_KIND);
+}
+
+// The list box's left side: drawn only by the title screen of the menu.
+const std::string MenuMark = "\xe2\x94\x82";
+
+// From the start of the viewer to its first menu frame on the terminal.
+void StartupToMenu(benchmark::State& state) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        Child c = Start(VIEWER_PATH, {Display(), "--keys=+3000 Esc"}, Folder().Art());
+        int64_t shown = ReadUntil(c, MenuMark, 5000000000);
+        if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
+        Stop(c);
+    }
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+}
+
+// Enter on BIG.ANS (first in the list) or EMPTY.ANS (second): the time from
+// the start to the prompt after the display, and the bytes written. The
+// display itself is the difference between the two.
+void FullSpeedDisplay(benchmark::State& state) {
+    double bigMs = 0, emptyMs = 0, bigBytes = 0, emptyBytes = 0;
+    for (auto _ : state) {
+        for (bool big : {true, false}) {
+            std::string keys = big ? "Enter +5000 Esc Esc" : "Down Enter +5000 Esc Esc";
+            Child c = Start(VIEWER_PATH, {Display(), "--keys=" + keys}, Folder().Art());
+            Drain(c, 4000000000);
+            Stop(c);
+            int64_t prompt = FirstShown(c, "PRESS KEY");
+            (big ? bigMs : emptyMs) = prompt ? static_cast<double>(prompt - c.StartNs) / 1e6 : 0;
+            size_t bytes = 0;
+            for (const auto& [ns, size] : c.Arrivals)
+                if (ns <= prompt) bytes = size;
+            (big ? bigBytes : emptyBytes) = static_cast<double>(bytes);
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(Folder().BigBytes);
+    state.counters["display_ms"] = bigMs - emptyMs;
+    state.counters["display_bytes_written"] = bigBytes - emptyBytes;
+    state.counters["start_to_prompt_ms"] = bigMs;
+}
+
+// CPU used over 10 s while the menu waits for a key, and the peak memory of
+// the viewer after a full display of BIG.ANS and of the intro after its run.
+void MenuIdleCpu(benchmark::State& state) {
+    for (auto _ : state) {
+        Child c = Start(VIEWER_PATH, {Display(), "--keys=+20000 Esc"}, Folder().Art());
+        // The menu and its fade-in are over (a window shows nothing here to wait for).
+        if (OnTerminal()) ReadUntil(c, MenuMark, 5000000000);
+        Drain(c, 3000000000);
+        double before = CpuSeconds(c.Pid);
+        int64_t from = HostNowNs();
+        Drain(c, 10000000000);
+        double used = CpuSeconds(c.Pid) - before;
+        state.counters["cpu_percent"] = used / (static_cast<double>(HostNowNs() - from) / 1e9) * 100;
+        Stop(c);
+    }
+}
+
+void PeakMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Child v = Start(VIEWER_PATH, {Display(), "--keys=Enter +8000 Esc Esc"}, Folder().Art());
+        Drain(v, 7000000000);  // the display is over, the prompt waits
+        state.counters["viewer_peak_mb"] = PeakMb(v.Pid);
+        Stop(v);
+        Child i = Start(INTRO_PATH, {Display(), "--keys=+6000 Space"}, Folder().Art());
+        Drain(i, 5500000000);
+        state.counters["intro_peak_mb"] = PeakMb(i.Pid);
+        Stop(i);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The first frame and the display are watched in the terminal's output.
+    if (OnTerminal()) {
+        benchmark::RegisterBenchmark("StartupToMenu", StartupToMenu)
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FullSpeedDisplay", FullSpeedDisplay)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("MenuIdleCpu", MenuIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
