@@ -1,10 +1,13 @@
 // DOS names on a real folder. The input is a search mask and host file names,
 // separated by '/' or NUL (the bytes a host name cannot hold). Every name is
-// made as a file whose content is its own host name; then the drive must list
-// each file once under a unique, valid 8.3 name, list it the same way again,
-// open the right file by that name, and find by the mask exactly the entries
-// that the mask's pattern matches.
+// made as a file whose content is its own host name, or as an empty folder
+// when it starts with the byte 0x01 (which is then dropped); then the drive
+// must list each once under a unique, valid 8.3 name, list it the same way
+// again, open the right file by that name (and no folder), search each
+// folder by its name, and find by the mask exactly the entries that the
+// mask's pattern matches.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,12 +57,18 @@ std::set<std::string> MakeFiles(const std::vector<std::string>& parts) {
     fs::create_directory(Folder);
     std::set<std::string> made;
     for (size_t i = 1; i < parts.size() && made.size() < MaxNames; i++) {
-        std::string name = parts[i].substr(0, 255);
+        bool folder = !parts[i].empty() && parts[i][0] == 1;
+        std::string name = parts[i].substr(folder ? 1 : 0, 255);
         if (name.empty() || name == "." || name == ".." || made.count(name)) continue;
-        int fd = open((Folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) continue;
-        FUZZ_CHECK(write(fd, name.data(), name.size()) == static_cast<ssize_t>(name.size()));
-        close(fd);
+        std::string path = Folder + "/" + name;
+        if (folder) {
+            if (mkdir(path.c_str(), 0755) != 0) continue;
+        } else {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0) continue;
+            FUZZ_CHECK(write(fd, name.data(), name.size()) == static_cast<ssize_t>(name.size()));
+            close(fd);
+        }
         made.insert(name);
     }
     return made;
@@ -107,6 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(DosMount(Folder, error));
     for (const DosDirEntry& e : entries) {
         int handle = DosOpen(String255(("C:\\" + e.DosName).c_str()));
+        if (e.Attribute & AttrDirectory) {
+            FUZZ_CHECK(handle < 0);
+            // An empty folder below the root holds "." and ".." only.
+            SearchRecord inside;
+            std::string names;
+            for (int status = FindFirst(String255(("C:\\" + e.DosName + "\\*.*").c_str()),
+                                        AttrAny, inside);
+                 status == 0; status = FindNext(inside))
+                names += std::string(inside.Name.View()) + " ";
+            FUZZ_CHECK(names == ". .. ");
+            continue;
+        }
         FUZZ_CHECK(handle >= 0);
         uint8_t content[300];
         int n = DosRead(handle, content, sizeof content);
