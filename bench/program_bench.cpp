@@ -122,8 +122,13 @@ void Stop(Child& c) {
     close(c.Master);
 }
 
-// CPU seconds (user and system) the process has used.
+// CPU seconds the process has run, to the microsecond: the scheduler's own
+// count (in ms) where the kernel shows it, else user and system clock ticks.
 double CpuSeconds(pid_t pid) {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/sched");
+    for (std::string line; std::getline(sched, line);)
+        if (line.rfind("se.sum_exec_runtime", 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1e3;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -240,11 +245,11 @@ void FullSpeedDisplay(benchmark::State& state) {
     state.counters["start_to_prompt_ms"] = bigMs;
 }
 
-// CPU used over 10 s while the menu waits for a key, and the peak memory of
-// the viewer after a full display of BIG.ANS and of the intro after its run.
+// CPU used over 10 s while the menu waits for a key.
 void MenuIdleCpu(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = Start(VIEWER_PATH, {Display(), "--keys=+20000 Esc"}, Folder().Art());
+        // No key script: the menu waits for a person, as it does in use.
+        Child c = Start(VIEWER_PATH, {Display()}, Folder().Art());
         // The menu and its fade-in are over (a window shows nothing here to wait for).
         if (OnTerminal()) ReadUntil(c, MenuMark, 5000000000);
         Drain(c, 3000000000);
@@ -257,6 +262,8 @@ void MenuIdleCpu(benchmark::State& state) {
     }
 }
 
+// The peak resident memory of the viewer after a full display of BIG.ANS,
+// and of the intro while its star field runs.
 void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         Child v = Start(VIEWER_PATH, {Display(), "--keys=Enter +8000 Esc Esc"}, Folder().Art());
