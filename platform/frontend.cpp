@@ -3,17 +3,32 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
-bool WindowFrontEndBuilt() {
-    return false;
+namespace {
+
+bool GraphicalDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+}  // namespace
 
 bool FrontEndOpen(std::string& error) {
     Display want = TheMachine.Opts.DisplayKind;
+    if (want == Display::Window || (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
+        if (WindowOpen(error)) {
+            TheMachine.ActiveDisplay = Display::Window;
+            return true;
+        }
+        // No window after all (say the fonts are missing): the next best display.
+        std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(), error.c_str());
+        error.clear();
+        want = Display::Auto;
+    }
     if (want == Display::Auto) want = Display::Headless;
     if (want != Display::Headless) {
-        error = "this build has no terminal or window display yet; use --display=headless";
+        error = "this build has no terminal display yet; use --display=headless";
         return false;
     }
     TheMachine.ActiveDisplay = Display::Headless;
@@ -23,6 +38,7 @@ bool FrontEndOpen(std::string& error) {
 void FrontEndPresent() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessPresent(); break;
+        case Display::Window: WindowPresent(); break;
         default: break;
     }
 }
@@ -30,20 +46,22 @@ void FrontEndPresent() {
 void FrontEndWait(int64_t hostDeadlineNs) {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessWait(hostDeadlineNs); break;
+        case Display::Window: WindowWait(hostDeadlineNs); break;
         default: break;
     }
 }
 
-void FrontEndSpeaker() {}
+void FrontEndSpeaker() {
+    switch (TheMachine.ActiveDisplay) {
+        case Display::Window: WindowSpeaker(); break;
+        default: break;
+    }
+}
 
 void FrontEndClose() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessClose(); break;
+        case Display::Window: WindowClose(); break;
         default: break;
     }
-}
-
-bool WriteScreenshot(const std::string& path, std::string& error) {
-    error = "cannot write " + path + ": screenshots come with the window display";
-    return false;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/pc.h"
+#include "platform/synth.h"
 
 // ---- Machine time ------------------------------------------------------------
 // Machine time counts ticks of 1/7,000,000 s, so that milliseconds and the
@@ -104,9 +105,8 @@ struct SpeakerUnit {
     uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
     FILE* Log = nullptr;
     FILE* Wav = nullptr;
-    uint64_t WavSamples = 0;     // samples written so far
-    double WavPhase = 0;         // square wave phase in cycles
-    uint64_t WavRenderedTo = 0;  // machine time up to which samples exist
+    uint64_t WavSamples = 0;  // samples written so far
+    SynthUnit WavSynth;       // the speaker's sound for the WAV file
 };
 
 inline constexpr int DosMaxFiles = 16;
