@@ -16,7 +16,8 @@ bool GraphicalDisplay() {
 
 bool FrontEndOpen(std::string& error) {
     Display want = TheMachine.Opts.DisplayKind;
-    if (want == Display::Window || (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
+    if (want == Display::Window ||
+        (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
         if (WindowOpen(error)) {
             TheMachine.ActiveDisplay = Display::Window;
             return true;

@@ -15,6 +15,8 @@
 // The speaker plays through an SDL audio queue: the same band-limited square
 // wave as the WAV output, rendered from machine time about 50 ms ahead of
 // the device, so that every tone starts and ends at its machine time.
+#include "platform/frontend_window.h"
+
 #include <SDL.h>
 #include <unistd.h>
 
@@ -26,28 +28,6 @@
 
 #include "platform/frontend.h"
 #include "platform/render.h"
-#include "platform/synth.h"
-
-struct WindowState {
-    SDL_Window* Window = nullptr;
-    SDL_Renderer* Renderer = nullptr;
-    SDL_Texture* Picture = nullptr;  // the card's picture, one texel a dot
-    SDL_Texture* Scaled = nullptr;   // the picture at whole multiples, to be smoothed down
-    int ScaledWidth = 0, ScaledHeight = 0;
-    ScreenImage Image;
-    bool FullScreen = false;
-    bool Dirty = true;          // the screen changed since the picture shown
-    uint64_t ShownFrame = UINT64_MAX;  // retrace count when the picture was drawn
-    uint64_t BlinkPeriod = 0;   // frames between flips of what the picture shows, 0 for none
-    uint64_t ShownPhase = 0;    // ShownFrame / BlinkPeriod
-    bool KeyArrived = false;    // input came in during this wait
-    bool SkipText = false;      // the key just pressed was taken as a key, not as text
-    uint8_t LastScan = 0;       // scan code of the key just pressed, for its text
-    SDL_AudioDeviceID Audio = 0;
-    SynthUnit Synth;
-    double Lead = 0;  // synthesis time minus machine time, in samples
-    std::vector<int16_t> Samples;
-};
 
 namespace {
 
@@ -137,8 +117,8 @@ void Show(uint64_t frame) {
     if (!RenderScreen(w.Image, error)) return;
     if (!w.Picture || w.Image.Width != oldWidth || w.Image.Height != oldHeight) {
         if (w.Picture) SDL_DestroyTexture(w.Picture);
-        w.Picture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                      w.Image.Width, w.Image.Height);
+        w.Picture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_RGB24,
+                                      SDL_TEXTUREACCESS_STREAMING, w.Image.Width, w.Image.Height);
         if (w.Picture) SDL_SetTextureScaleMode(w.Picture, SDL_ScaleModeNearest);
     }
     if (w.Picture) SDL_UpdateTexture(w.Picture, nullptr, w.Image.Rgb.data(), w.Image.Width * 3);
@@ -152,8 +132,7 @@ void Show(uint64_t frame) {
 void ShowIfDue() {
     WindowState& w = Win();
     uint64_t frame = RetracesBegun(MachineNow());
-    if (w.Dirty ? frame != w.ShownFrame
-                : w.BlinkPeriod && frame / w.BlinkPeriod != w.ShownPhase)
+    if (w.Dirty ? frame != w.ShownFrame : w.BlinkPeriod && frame / w.BlinkPeriod != w.ShownPhase)
         Show(frame);
 }
 
@@ -162,8 +141,10 @@ int64_t NextShowNs() {
     WindowState& w = Win();
     uint64_t frame = RetracesBegun(MachineNow());
     uint64_t next = UINT64_MAX;
-    if (w.Dirty) next = frame + 1;
-    else if (w.BlinkPeriod) next = (frame / w.BlinkPeriod + 1) * w.BlinkPeriod;
+    if (w.Dirty)
+        next = frame + 1;
+    else if (w.BlinkPeriod)
+        next = (frame / w.BlinkPeriod + 1) * w.BlinkPeriod;
     return next == UINT64_MAX ? INT64_MAX : HostAt(next * TicksPerRetrace);
 }
 
@@ -259,9 +240,9 @@ constexpr NamedKey NamedKeys[] = {
 
 // The keypad's keys without Num Lock: the editing keys they are labelled with.
 constexpr SDL_Keycode KeypadKeys[][2] = {
-    {SDLK_KP_7, SDLK_HOME}, {SDLK_KP_8, SDLK_UP},     {SDLK_KP_9, SDLK_PAGEUP},
-    {SDLK_KP_4, SDLK_LEFT}, {SDLK_KP_6, SDLK_RIGHT},  {SDLK_KP_1, SDLK_END},
-    {SDLK_KP_2, SDLK_DOWN}, {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
+    {SDLK_KP_7, SDLK_HOME},        {SDLK_KP_8, SDLK_UP},       {SDLK_KP_9, SDLK_PAGEUP},
+    {SDLK_KP_4, SDLK_LEFT},        {SDLK_KP_6, SDLK_RIGHT},    {SDLK_KP_1, SDLK_END},
+    {SDLK_KP_2, SDLK_DOWN},        {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
     {SDLK_KP_PERIOD, SDLK_DELETE},
 };
 
@@ -365,7 +346,8 @@ uint32_t NextCodePoint(const char*& s) {
         if (!s[i]) length = i;
     if (length == 2) c = (c & 0x1F) << 6 | (u(1) & 0x3F);
     if (length == 3) c = (c & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
-    if (length == 4) c = (c & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
+    if (length == 4)
+        c = (c & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
     s += length;
     return c;
 }
@@ -427,7 +409,8 @@ bool WindowOpen(std::string& error) {
     w.Window = SDL_CreateWindow(TheMachine.Opts.Program.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (w.Window)
-        w.Renderer = SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        w.Renderer =
+            SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (w.Window && !w.Renderer) w.Renderer = SDL_CreateRenderer(w.Window, -1, 0);
     if (!w.Renderer) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -463,7 +446,8 @@ void WindowWait(int64_t hostDeadlineNs) {
                 wake = std::min(wake, now + AudioFeedNs);
         }
         if (wake - now >= 1000000) {
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>((wake - now) / 1000000, 1000)));
+            SDL_WaitEventTimeout(nullptr,
+                                 static_cast<int>(std::min<int64_t>((wake - now) / 1000000, 1000)));
         } else if (wake > now) {
             timespec ts{};
             ts.tv_sec = wake / 1000000000;

@@ -1,11 +1,12 @@
 // The card's picture. In text mode every cell is a glyph of the ROM font in
 // its foreground colour over its background colour, both taken through the
 // attribute controller and the DAC, so palette loads and fades show at once.
-// The VGA draws its 8-dot glyphs in 9-dot cells; the ninth dot repeats the
-// eighth for the line-drawing characters 0xC0-0xDF, so that their lines join,
-// and is background for all others. Attribute bit 7 blinks: the foreground
-// shows for 16 frames and is hidden for 16; the cursor blinks twice as fast,
-// in the foreground colour of its cell, on the scan lines of its shape.
+// The VGA's text cells are 9 dots wide: 25 rows use its 9x16 font (with its
+// own 9-dot forms of some letters); 50 rows draw the 8x8 font's glyphs with
+// a ninth dot that repeats the eighth for the line-drawing characters
+// 0xC0-0xDF, so that their lines join, and is background for all others. Attribute bit 7 blinks:
+// the foreground shows for 16 frames and is hidden for 16; the cursor blinks twice as fast, in the
+// foreground colour of its cell, on the scan lines of its shape.
 //
 // Mode 0x13 shows 200 rows of 320 pixels; displayed row r starts at frame
 // buffer byte 8 * stride * r (CRTC register 0x13), each byte a DAC entry.
@@ -26,9 +27,10 @@ namespace {
 
 struct CardFont {
     const char* File;
-    int EmPixels;  // the size at which one step of the font's grid is one pixel
-    int Lines;     // scan lines of a character cell
-    uint8_t Rows[256][16];  // the glyph atlas: one byte a scan line, bit 7 leftmost
+    int EmPixels;            // the size at which one step of the font's grid is one pixel
+    int Dots;                // dots across a glyph: 8, or 9 for the VGA's own 9-dot font
+    int Lines;               // scan lines of a character cell
+    uint16_t Rows[256][16];  // the glyph atlas: a scan line's dots, bit 8 leftmost
 };
 
 enum FontIndex { FontVga16, FontEga14, Font8x8 };
@@ -39,9 +41,9 @@ struct RenderState {
     bool Loaded = false;
     std::string Error;
     CardFont Fonts[3] = {
-        {"Px_IBM_VGA8.ttf", 16, 16, {}},
-        {"Px_IBM_EGA8.ttf", 16, 14, {}},
-        {"Px_IBM_CGA.ttf", 8, 8, {}},
+        {"Px_IBM_VGA9.ttf", 16, 9, 16, {}},
+        {"Px_IBM_EGA8.ttf", 16, 8, 14, {}},
+        {"Px_IBM_CGA.ttf", 8, 8, 8, {}},
     };
 };
 
@@ -70,8 +72,9 @@ bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
     bool ok = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.EmPixels)) == 0;
     int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     int lines = ascent - static_cast<int>(face->size->metrics.descender >> 6);
-    if (!ok || lines != font.Lines || (face->size->metrics.max_advance >> 6) != 8) {
-        error = path + " is not the 8x" + std::to_string(font.Lines) + " font of the fonts-pc package";
+    if (!ok || lines != font.Lines || (face->size->metrics.max_advance >> 6) != font.Dots) {
+        error = path + " is not the " + std::to_string(font.Dots) + "x" +
+                std::to_string(font.Lines) + " font of the fonts-pc package";
         FT_Done_Face(face);
         return false;
     }
@@ -79,7 +82,8 @@ bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
         std::fill(std::begin(font.Rows[b]), std::end(font.Rows[b]), 0);
         FT_UInt index = FT_Get_Char_Index(face, DecodeUtf8(Cp437ToUtf8(static_cast<uint8_t>(b))));
         if (b == 0 || index == 0) continue;
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+            0)
             continue;
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) continue;
@@ -88,9 +92,9 @@ bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
             if (line < 0 || line >= font.Lines) continue;
             for (unsigned x = 0; x < bitmap.width; x++) {
                 int dot = face->glyph->bitmap_left + static_cast<int>(x);
-                if (dot < 0 || dot >= 8) continue;
+                if (dot < 0 || dot >= font.Dots) continue;
                 if (bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8)))
-                    font.Rows[b][line] = static_cast<uint8_t>(font.Rows[b][line] | 0x80 >> dot);
+                    font.Rows[b][line] = static_cast<uint16_t>(font.Rows[b][line] | 0x100 >> dot);
             }
         }
     }
@@ -128,8 +132,8 @@ struct Rgb {
 };
 
 Rgb DacColour(const uint8_t entry[3]) {
-    // 6-bit DAC levels to 8 bits, 63 becoming 255.
-    auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
+    // 6-bit DAC levels to the nearest 8-bit level, 63 becoming 255.
+    auto widen = [](uint8_t v) { return static_cast<uint8_t>(((v & 63) * 255 + 31) / 63); };
     return {widen(entry[0]), widen(entry[1]), widen(entry[2])};
 }
 
@@ -151,7 +155,8 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
     uint64_t frame = RetracesBegun(MachineNow());
     bool blinkShown = frame / 16 % 2 == 0;
     bool cursorShown = frame / 8 % 2 == 0 && !(v.CursorStart & 0x20);
-    int cursorFrom = v.CursorStart & 0x1F, cursorTo = std::min<int>(v.CursorEnd & 0x1F, font.Lines - 1);
+    int cursorFrom = v.CursorStart & 0x1F,
+        cursorTo = std::min<int>(v.CursorEnd & 0x1F, font.Lines - 1);
 
     for (int row = 0; row < v.Rows; row++) {
         for (int column = 0; column < TextColumns; column++) {
@@ -161,11 +166,13 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
             bool lineDrawing = cell.Char >= 0xC0 && cell.Char <= 0xDF;
             bool cursorHere = cursorShown && column == v.CursorX && row == v.CursorY;
             for (int line = 0; line < font.Lines; line++) {
-                uint32_t dots = static_cast<uint32_t>(font.Rows[cell.Char][line]) << 1;
-                if (lineDrawing) dots |= dots >> 1 & 1;
+                uint32_t dots = font.Rows[cell.Char][line];
+                if (lineDrawing && font.Dots == 8) dots |= dots >> 1 & 1;
                 if (cursorHere && line >= cursorFrom && line <= cursorTo) dots = 0x1FF;
-                uint8_t* p = &image.Rgb[((static_cast<size_t>(row) * font.Lines + line) * image.Width +
-                                         static_cast<size_t>(column) * layout.CellWidth) * 3];
+                uint8_t* p =
+                    &image.Rgb[((static_cast<size_t>(row) * font.Lines + line) * image.Width +
+                                static_cast<size_t>(column) * layout.CellWidth) *
+                               3];
                 // Dots from the left: bit 8 is the first, bit 0 the ninth.
                 for (int dot = 0; dot < layout.CellWidth; dot++, p += 3)
                     Put(p, dots & (0x100 >> dot) ? fg : bg);
@@ -184,7 +191,8 @@ void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
     uint8_t* p = image.Rgb.data();
     for (uint32_t row = 0; row < 200; row++) {
         uint32_t start = stride * row;
-        for (uint32_t x = 0; x < 320; x++, p += 3) Put(p, colours[v.Frame.Bytes[(start + x) & 0xFFFF]]);
+        for (uint32_t x = 0; x < 320; x++, p += 3)
+            Put(p, colours[v.Frame.Bytes[(start + x) & 0xFFFF]]);
     }
 }
 
@@ -231,7 +239,8 @@ bool WritePng(const std::string& path, const ScreenImage& image, std::string& er
     png.width = static_cast<png_uint_32>(image.Width);
     png.height = static_cast<png_uint_32>(image.Height);
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.Rgb.data(), image.Width * 3, nullptr)) {
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.Rgb.data(), image.Width * 3,
+                                 nullptr)) {
         error = "cannot write " + path + ": " + png.message;
         return false;
     }

@@ -38,7 +38,8 @@ struct StepTable {
             pulse[k] = sinc * window;
         }
         Values[0] = 0;
-        for (int k = 1; k < TableSize; k++) Values[k] = Values[k - 1] + (pulse[k - 1] + pulse[k]) / 2;
+        for (int k = 1; k < TableSize; k++)
+            Values[k] = Values[k - 1] + (pulse[k - 1] + pulse[k]) / 2;
         double total = Values[TableSize - 1];
         for (double& v : Values) v /= total;
     }
@@ -158,5 +159,6 @@ void SynthFinish(SynthUnit& s, uint64_t end, std::vector<int16_t>& out) {
 
 bool SynthSilent(const SynthUnit& s) {
     if (s.Level != 0) return false;
-    return std::all_of(s.Pending.begin(), s.Pending.end(), [](float v) { return std::fabs(v) < 0.5f; });
+    return std::all_of(s.Pending.begin(), s.Pending.end(),
+                       [](float v) { return std::fabs(v) < 0.5f; });
 }

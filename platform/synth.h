@@ -9,13 +9,13 @@ inline constexpr int SynthRate = 44100;
 
 // Time is counted in samples (fractional); sample n is the signal at time n.
 struct SynthUnit {
-    double Time = 0;        // everything before this time is decided
-    double Level = 0;       // the output now: +Amplitude, -Amplitude or 0
-    double HalfPeriod = 0;  // samples per half cycle of the tone, 0 when silent
-    double NewHalfPeriod = 0;  // a retuned tone's half cycle, taken at the next edge
-    double NextEdge = 0;    // time of the next edge of the square wave
-    uint64_t Emitted = 0;   // samples handed out so far
-    uint64_t Filled = 0;    // samples whose level is in Pending
+    double Time = 0;             // everything before this time is decided
+    double Level = 0;            // the output now: +Amplitude, -Amplitude or 0
+    double HalfPeriod = 0;       // samples per half cycle of the tone, 0 when silent
+    double NewHalfPeriod = 0;    // a retuned tone's half cycle, taken at the next edge
+    double NextEdge = 0;         // time of the next edge of the square wave
+    uint64_t Emitted = 0;        // samples handed out so far
+    uint64_t Filled = 0;         // samples whose level is in Pending
     std::vector<float> Pending;  // from sample Emitted on: levels plus edge corrections
 };
 
