@@ -34,7 +34,8 @@ namespace {
 constexpr double AudioLatency = 0.050 * SynthRate;  // samples queued ahead of the device
 constexpr double AudioLowWater = 0.005 * SynthRate;
 constexpr double AudioHighWater = 0.200 * SynthRate;
-constexpr int64_t AudioFeedNs = 10000000;  // how often a sounding speaker is fed
+constexpr int64_t AudioFeedNs = 10000000;    // how often a sounding speaker is fed
+constexpr int64_t AudioRestNs = 1000000000;  // how long after a tone it is still fed
 
 WindowState& Win() {
     return *TheMachine.Window;
@@ -442,7 +443,9 @@ void WindowWait(int64_t hostDeadlineNs) {
         int64_t wake = hostDeadlineNs;
         if (RealClock()) {
             wake = std::min(wake, NextShowNs());
-            if (w.Audio && (TheMachine.Speaker.On || !SynthSilent(w.Synth)))
+            // Fed through the rests of a tune too, so that the device never
+            // runs dry and every note keeps its place.
+            if (w.Audio && (TheMachine.Speaker.On || now - w.SpeakerChangedNs < AudioRestNs))
                 wake = std::min(wake, now + AudioFeedNs);
         }
         if (wake - now >= 1000000) {
@@ -461,6 +464,7 @@ void WindowSpeaker() {
     WindowState& w = Win();
     if (!w.Audio) return;
     FeedAudio();
+    w.SpeakerChangedNs = HostNowNs();
     SynthSet(w.Synth, SynthTimeOf(MachineNow()) + w.Lead, TheMachine.Speaker.On,
              TheMachine.Speaker.Divisor);
 }

@@ -27,6 +27,7 @@ struct WindowState {
     uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
     SDL_AudioDeviceID Audio = 0;
     SynthUnit Synth;
-    double Lead = 0;  // synthesis time minus machine time, in samples
+    double Lead = 0;               // synthesis time minus machine time, in samples
+    int64_t SpeakerChangedNs = 0;  // host time of the last change of the speaker
     std::vector<int16_t> Samples;
 };
