@@ -119,18 +119,24 @@ struct DosDirEntry {
     uint32_t Time = 0;
 };
 struct DosSearchSlot {
-    std::string HostDir;  // the folder the listing was made of
-    std::vector<DosDirEntry> Entries;
+    uint64_t SearchId = 0;             // the search that holds the slot, 0 when free
+    std::vector<DosDirEntry> Entries;  // the folder's listing taken at FindFirst
     uint64_t LastUse = 0;
 };
+struct DosFile {
+    int Descriptor = -1;  // host descriptor, -1 when the handle is free
+    std::string DosPath;  // C:\ART\FILE.ANS, for messages
+};
 struct DosUnit {
-    std::string RootHost;    // host folder shown as C:\, without a trailing slash
+    bool Mounted = false;
+    std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
+    std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
     bool BreakCheck = true;
-    int Files[DosMaxFiles] = {};  // host descriptors, -1 when free
-    std::string FileNames[DosMaxFiles];
+    DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
     uint64_t UseCounter = 0;
+    uint64_t LastSearchId = 0;
     std::string LastError;
 };
 

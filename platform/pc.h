@@ -86,6 +86,7 @@ struct SearchRecord {
     uint32_t Time = 0;  // packed DOS date and time
     // Where the search goes on, kept by the drive (DOS keeps it in the DTA).
     uint32_t SearchSlot = 0;
+    uint64_t SearchId = 0;  // the search whose listing the slot must still hold
     uint32_t NextEntry = 0;
     uint8_t Pattern[11] = {};
     uint8_t SearchAttribute = 0;
