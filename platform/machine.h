@@ -67,6 +67,16 @@ struct KeyboardUnit {
     int BreakCount = 0;         // Ctrl-Breaks since the last one was acted on
 };
 
+// CGA snow: a write to text memory while the card reads it for the display
+// puts the written byte on the screen for that moment, a dash where the beam
+// was. The last writes are kept with their machine times.
+struct SnowDash {
+    uint64_t Time = 0;
+    uint8_t Char = 0;
+    uint8_t Attr = 0;
+};
+inline constexpr int SnowDashes = 256;
+
 struct VideoUnit {
     Adapter Kind = Adapter::Vga;
     uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
@@ -85,6 +95,8 @@ struct VideoUnit {
     uint8_t Crtc[0x19] = {};
     FrameBuffer Frame = {};
     uint64_t Generation = 0;  // bumped by every change of what the screen shows
+    SnowDash Snow[SnowDashes];
+    int SnowNext = 0;
 };
 
 struct ConsoleUnit {
@@ -222,6 +234,11 @@ int ColourToDacEntry(int colour);
 bool InRetrace(uint64_t t);
 uint64_t RetracesBegun(uint64_t t);
 uint8_t RowStride();
+// A text memory write that did not wait for the horizontal retrace: on the
+// CGA it snows if the card was displaying at that moment.
+void NoteSnow(uint8_t character, uint8_t attribute);
+// Whether the CGA is reading text memory for the display at machine time t.
+bool CgaDisplaying(uint64_t t);
 
 // ---- Console (console.cpp) --------------------------------------------------------
 // The console's start-up: a graphics mode becomes 80x25 text, the window is

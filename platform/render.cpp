@@ -8,6 +8,8 @@
 // the foreground shows for 16 frames and is hidden for 16; the cursor blinks twice as fast, in the
 // foreground colour of its cell, on the scan lines of its shape.
 //
+// On the CGA, writes that do not wait for the horizontal retrace snow.
+//
 // Mode 0x13 shows 200 rows of 320 pixels; displayed row r starts at frame
 // buffer byte 8 * stride * r (CRTC register 0x13), each byte a DAC entry.
 //
@@ -181,6 +183,31 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
     }
 }
 
+// The CGA's snow of the last frame: each write made while the card was
+// displaying shows its byte's glyph line in its colours, one cell wide, on
+// the scan line and at the place the beam had reached.
+void RenderSnow(const VideoUnit& v, ScreenImage& image) {
+    const TextLayout layout = LayoutOf(v);
+    uint64_t now = MachineNow();
+    constexpr uint64_t Blanking = TicksPerScanLine / 5, Active = TicksPerScanLine - Blanking;
+    for (const SnowDash& dash : v.Snow) {
+        if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
+            continue;
+        uint64_t inFrame = dash.Time % TicksPerRetrace;
+        int y = static_cast<int>(inFrame / TicksPerScanLine) * image.Height / 400;
+        int column =
+            static_cast<int>((inFrame % TicksPerScanLine - Blanking) * TextColumns / Active);
+        Rgb fg = DacColour(v.Dac[ColourToDacEntry(dash.Attr & 15)]);
+        Rgb bg = DacColour(v.Dac[ColourToDacEntry(dash.Attr >> 4 & 7)]);
+        uint32_t dots = layout.Font->Rows[dash.Char][y % layout.Font->Lines];
+        uint8_t* p = &image.Rgb[(static_cast<size_t>(y) * image.Width +
+                                 static_cast<size_t>(column) * layout.CellWidth) *
+                                3];
+        for (int dot = 0; dot < layout.CellWidth; dot++, p += 3)
+            Put(p, dots & (0x100 >> dot) ? fg : bg);
+    }
+}
+
 void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
     image.Width = 320;
     image.Height = 200;
@@ -230,6 +257,7 @@ bool RenderScreen(ScreenImage& image, std::string& error) {
     }
     if (!LoadFonts(error)) return false;
     RenderText(v, image);
+    if (v.Kind == Adapter::Cga) RenderSnow(v, image);
     return true;
 }
 

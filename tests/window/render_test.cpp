@@ -226,3 +226,34 @@ TEST(Screenshot, KeyScriptAndExitScreenshotsOfTheRealProgram) {
     EXPECT_EQ(PixelAt(last, x, (TestHighlightRow - 1) * 8), cyan);
     EXPECT_EQ(PixelAt(last, x, (TestHighlightRow - 1) * 8 + 8), blue);
 }
+
+TEST(Screenshot, CgaSnowsWhereTheBeamWasUnlessSnowIsChecked) {
+    PowerOnForTest({"--adapter=cga"});
+    SetCursorShape(0x20, 0);
+    SetTextAttribute(0x0F);
+    ASSERT_TRUE(CheckSnow());
+    // Scan line 100 of the frame (screen line 50), halfway across the display.
+    auto beamAtLine100 = [](uint64_t frame) {
+        constexpr uint64_t blanking = TicksPerScanLine / 5;
+        WaitUntil(frame * TicksPerRetrace + 100 * TicksPerScanLine + blanking +
+                  (TicksPerScanLine - blanking) / 2);
+    };
+    auto litOnLine50 = [](const ScreenImage& image) {
+        std::string dots;
+        for (int x = 0; x < 640; x++) dots += PixelAt(image, x, 50) == TextColour(0) ? '.' : '#';
+        return dots;
+    };
+    const std::string dark(640, '.');
+    beamAtLine100(5);
+    WriteChar(0xDB);
+    EXPECT_EQ(litOnLine50(Screenshot()), dark);  // waited for the retrace: no snow
+
+    SetCheckSnow(false);
+    beamAtLine100(6);
+    WriteChar(0xDB);
+    std::string expected = dark;
+    expected.replace(40 * 8, 8, 8, '#');  // the block's line, one cell wide, under the beam
+    EXPECT_EQ(litOnLine50(Screenshot()), expected);
+    beamAtLine100(7);
+    EXPECT_EQ(litOnLine50(Screenshot()), dark);  // gone with the next frame
+}
