@@ -309,7 +309,7 @@ void OnKeyDown(const SDL_Keysym& k) {
         SaveScreenshotHere();
         return;
     }
-    if ((ctrl && (sym == SDLK_PAUSE || sym == SDLK_c)) || sym == SDLK_CANCEL) {
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_c)) {
         w.SkipText = true;
         w.KeyArrived = true;
         RaiseBreak();
@@ -472,7 +472,16 @@ void WindowSpeaker() {
 void WindowClose() {
     WindowState* w = TheMachine.Window;
     if (!w) return;
-    if (w->Audio) SDL_CloseAudioDevice(w->Audio);
+    if (w->Audio) {
+        // The sound up to the end is queued; let the device play it out.
+        FeedAudio();
+        SynthSet(w->Synth, w->Synth.Time, false, 0);
+        w->Samples.clear();
+        SynthFinish(w->Synth, w->Synth.Filled + 32, w->Samples);
+        SDL_QueueAudio(w->Audio, w->Samples.data(), static_cast<Uint32>(w->Samples.size() * 2));
+        for (int i = 0; i < 30 && SDL_GetQueuedAudioSize(w->Audio) > 0; i++) SDL_Delay(10);
+        SDL_CloseAudioDevice(w->Audio);
+    }
     if (w->Scaled) SDL_DestroyTexture(w->Scaled);
     if (w->Picture) SDL_DestroyTexture(w->Picture);
     if (w->Renderer) SDL_DestroyRenderer(w->Renderer);
