@@ -1,0 +1,17 @@
+// The whole sequence run in-process, where the keyboard's state can be seen.
+#include "intro/sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/machine_fixture.h"
+
+TEST(IntroSequence, AnExtendedKeyEndsTheWaitAndOnlyItsFirstByteIsRead) {
+    PowerOnForTest({"--keys=+3990 F1"});
+    Intro = IntroState{};
+    RunIntro();
+    EXPECT_TRUE(TheMachine.Console.HasPendingScan);
+    EXPECT_EQ(TheMachine.Console.PendingScan, 0x3B);
+    EXPECT_TRUE(KeyboardEmpty());
+    EXPECT_EQ(Intro.StarTable, nullptr);
+    EXPECT_EQ(ScreenText(1, 1, 15), "Coded by: Quell");
+}

@@ -1,0 +1,26 @@
+// intropicture draw PICTURE.png         draws the artwork as an indexed PNG
+// intropicture embed PICTURE.png OUT.cpp  checks the PNG and writes the arrays
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/intropicture/picturefile.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    IndexedPicture picture;
+    if (argc == 3 && std::strcmp(argv[1], "draw") == 0) {
+        DrawPicture(picture);
+        if (WritePicturePng(argv[2], picture, error)) return 0;
+    } else if (argc == 4 && std::strcmp(argv[1], "embed") == 0) {
+        if (ReadPicturePng(argv[2], picture, error) && EmbedPicture(picture, argv[3], error))
+            return 0;
+    } else {
+        std::fprintf(stderr,
+                     "usage: intropicture draw PICTURE.png\n"
+                     "       intropicture embed PICTURE.png OUT.cpp\n");
+        return 2;
+    }
+    std::fprintf(stderr, "intropicture: %s\n", error.c_str());
+    return 1;
+}
