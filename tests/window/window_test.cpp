@@ -70,6 +70,19 @@ TEST(WindowFrontEnd, RealProgramRunsInAWindowAndTakesAScreenshot) {
     EXPECT_EQ(PixelAt(image, 5 * 9 + 8, (TestHighlightRow - 1) * 16), TextColour(3));
 }
 
+TEST(WindowFrontEnd, MissingFontNamesThePackageAndAnotherDisplayIsUsed) {
+    UseOffscreenDrivers();
+    TempFolder empty;
+    SetFontFolder(empty.Path);
+    testing::internal::CaptureStderr();
+    PowerOnForTest({"--display=window", "--clock=virtual"});
+    std::string message = testing::internal::GetCapturedStderr();
+    SetFontFolder("/usr/share/fonts/pc");
+    EXPECT_NE(TheMachine.ActiveDisplay, Display::Window);
+    EXPECT_EQ(TheMachine.Window, nullptr);
+    EXPECT_NE(message.find("install the fonts-pc package"), std::string::npos) << message;
+}
+
 TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {
     OpenWindow();
     struct Case {
