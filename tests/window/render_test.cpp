@@ -3,6 +3,8 @@
 // cursor phases, mode 0x13 through the row stride, and the error paths.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scenario.h"
 #include "tests/window/picture.h"
@@ -256,4 +258,29 @@ TEST(Screenshot, CgaSnowsWhereTheBeamWasUnlessSnowIsChecked) {
     EXPECT_EQ(litOnLine50(Screenshot()), expected);
     beamAtLine100(7);
     EXPECT_EQ(litOnLine50(Screenshot()), dark);  // gone with the next frame
+}
+
+TEST(Screenshot, AgreesWithTheScreenDumpTakenAtTheSameMoment) {
+    // Frame 3 (43 ms): blinking text and the cursor are both shown.
+    TempFolder folder;
+    std::string snap = folder.Path + "/screen.json", shot = folder.Path + "/screen.png";
+    RunResult run = RunProgram(WINDOW_PROBE_PATH, {"--keys=+43 snap:" + snap + " shot:" + shot});
+    ASSERT_EQ(run.ExitCode, 3) << run.Stderr;
+    std::ifstream in(snap);
+    nlohmann::json dump = nlohmann::json::parse(in);
+    ScreenImage image;
+    ASSERT_TRUE(ReadPng(shot, image));
+    ASSERT_TRUE(dump["cursor"]["visible"]);
+    int cursorX = dump["cursor"]["x"], cursorY = dump["cursor"]["y"];
+    for (int row = 1; row <= 25; row++)
+        for (int column = 1; column <= 80; column++) {
+            int attr = DumpAttr(dump, column, row);
+            std::vector<std::string> want =
+                NineDotGlyph(static_cast<uint8_t>(DumpChar(dump, column, row)));
+            if (column == cursorX && row == cursorY) want[13] = want[14] = std::string(9, '#');
+            ASSERT_EQ(
+                CellDots(image, column, row, TextColour(attr & 15), TextColour(attr >> 4 & 7)),
+                want)
+                << "row " << row << " column " << column;
+        }
 }
