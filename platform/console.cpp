@@ -1,6 +1,8 @@
 // The text console: window, cursor and attribute over the adapter's text
 // memory, the control bytes of direct output, the line editor and the key
 // reads. Ctrl-Break is acted on at the next key read or after a write.
+#include <cstring>
+
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
@@ -26,9 +28,15 @@ void FillRow(int row, int fromColumn, int toColumn, uint8_t attribute) {
 
 // Scrolls the window up one row; the new bottom row is blank.
 void ScrollWindowUp() {
-    for (int y = Con().WindowTop - 1; y < Con().WindowBottom - 1; y++)
-        for (int x = Con().WindowLeft - 1; x < Con().WindowRight; x++)
-            CellAt(x, y) = CellAt(x, y + 1);
+    int left = Con().WindowLeft - 1, top = Con().WindowTop - 1, bottom = Con().WindowBottom - 1;
+    if (WindowWidth() == TextColumns) {
+        // Whole rows lie one after the other in text memory: one move.
+        std::memmove(&CellAt(0, top), &CellAt(0, top + 1),
+                     sizeof(TextCell) * TextColumns * (bottom - top));
+    } else {
+        for (int y = top; y < bottom; y++)
+            std::memmove(&CellAt(left, y), &CellAt(left, y + 1), sizeof(TextCell) * WindowWidth());
+    }
     FillRow(Con().WindowBottom - 1, Con().WindowLeft - 1, Con().WindowRight - 1, Con().Attribute);
 }
 

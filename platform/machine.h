@@ -225,8 +225,9 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-TextCell& CellAt(int column, int row);  // 0-based screen position
-void MarkScreenChanged();
+// 0-based screen position. Inline: the console touches a cell per byte.
+inline TextCell& CellAt(int column, int row) { return TheMachine.Video.Text[row * TextColumns + column]; }
+inline void MarkScreenChanged() { TheMachine.Video.Generation++; }
 // The DAC entry that text colour 0-15 reaches through the attribute controller.
 int ColourToDacEntry(int colour);
 // Whether a vertical retrace is in progress at machine time t, and how many

@@ -111,14 +111,6 @@ int TextRows() {
     return Video().Rows;
 }
 
-TextCell& CellAt(int column, int row) {
-    return Video().Text[row * TextColumns + column];
-}
-
-void MarkScreenChanged() {
-    Video().Generation++;
-}
-
 int ColourToDacEntry(int colour) {
     return AttributePalette[colour & 15];
 }

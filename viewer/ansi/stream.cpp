@@ -1,0 +1,206 @@
+// The ANSI character stream: a small state machine over AnsiState. Plain
+// bytes go to the console at the cursor, form feed and TAB act at once, and
+// an ESC starts collecting a control sequence that one of eleven terminator
+// bytes hands to the executor.
+//
+// States (Collecting, EscPending, buffer):
+//   Idle         false  false  empty
+//   After ESC    true   true   ends with ESC
+//   In sequence  true   false  starts with ESC "["
+//   Abandoned    false  true   empty
+#include <array>
+
+#include "platform/console.h"
+#include "viewer/ansi/ansi.h"
+#include "viewer/ansi/state.h"
+
+AnsiStateRecord AnsiState;
+
+namespace {
+
+constexpr uint8_t Tab = 0x09;
+constexpr uint8_t FormFeed = 0x0C;
+constexpr uint8_t CarriageReturn = 0x0D;
+constexpr uint8_t ShiftOut = 0x0E;
+constexpr uint8_t Esc = 0x1B;
+
+// The bytes that end a collection and have it executed; the test is on the
+// byte value, so it is case-sensitive.
+constexpr bool IsTerminator(uint8_t b) {
+    switch (b) {
+        case ShiftOut:
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'J':
+        case 'f':
+        case 'm':
+        case 's':
+        case 'u': return true;
+        default: return false;
+    }
+}
+
+// Whether b ends a sequence whose third byte (after ESC "[") is third. A
+// music sequence (ESC "[" "M" ...) holds note letters that are terminators
+// elsewhere, so it runs to its 0x0E.
+bool EndsSequence(uint8_t b, uint8_t third) {
+    if (!IsTerminator(b)) return false;
+    return b == ShiftOut || third != 'M';
+}
+
+// A TAB writes a blank and goes on until the cursor stands on a window column
+// that is a multiple of 8, so it always writes at least one. A window
+// narrower than 8 has no such column: there it stops after 8 blanks.
+void WriteTab() {
+    int blanks = 0;
+    bool narrow = false;
+    for (;;) {
+        int before = WhereX();
+        WriteChar(' ');
+        blanks++;
+        // Wrapping from a column left of 8 means the window's right edge is there.
+        if (WhereX() == 1 && before < 8) narrow = true;
+        if (WhereX() % 8 == 0 || (narrow && blanks >= 8)) return;
+    }
+}
+
+// Inside a sequence every byte but these is only appended.
+constexpr uint8_t EndsRun = 1;
+constexpr std::array<uint8_t, 256> ByteRoles = [] {
+    std::array<uint8_t, 256> roles{};
+    for (int b = 0; b < 256; b++)
+        if (b == Esc || b == Tab || b == FormFeed || b == CarriageReturn ||
+            IsTerminator(static_cast<uint8_t>(b)))
+            roles[b] = EndsRun;
+    return roles;
+}();
+
+enum class StreamState { Idle, AfterEsc, InSequence, Abandoned };
+
+StreamState StateOf(const AnsiStateRecord& s) {
+    if (s.Collecting) return s.EscPending ? StreamState::AfterEsc : StreamState::InSequence;
+    return s.EscPending ? StreamState::Abandoned : StreamState::Idle;
+}
+
+// An ESC opens a collection whose buffer holds just that ESC.
+void StartCollection() {
+    AnsiState.Collecting = true;
+    AnsiState.EscPending = true;
+    AnsiState.SequenceBuffer.Clear();
+    AnsiState.SequenceBuffer.Append(Esc);
+}
+
+// Drops the sequence collected so far; bold and blink go off with it.
+// EscPending is left as it is.
+void Abandon() {
+    AnsiState.Collecting = false;
+    AnsiState.SequenceBuffer.Clear();
+    AnsiState.Bold = false;
+    AnsiState.Blink = false;
+}
+
+// A whole sequence that lies inside the text from an ESC on: "[", bytes that
+// are only appended, and a terminator that ends it. Returns its length, or 0
+// when it must go byte by byte (it runs past the text, or holds a byte that
+// does more than be appended).
+int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
+    if (from + 1 >= length || bytes[from + 1] != '[') return 0;
+    int end = from + 2;
+    while (end < length && !(ByteRoles[bytes[end]] & EndsRun)) end++;
+    if (end == length || !EndsSequence(bytes[end], bytes[from + 2])) return 0;
+    return end - from + 1;
+}
+
+}  // namespace
+
+void StartAnsi() {
+    AnsiState.Collecting = false;
+}
+
+// One byte by the transitions of the four states. Form feed and TAB act in
+// every state and change none.
+void PutAnsiChar(uint8_t b) {
+    AnsiStateRecord& s = AnsiState;
+    if (b == FormFeed) {
+        ClearWindow();  // inside a sequence too, which goes on
+        return;
+    }
+    if (b == Tab) {
+        WriteTab();
+        return;
+    }
+    switch (StateOf(s)) {
+        case StreamState::Idle:
+            if (b == Esc)
+                StartCollection();
+            else
+                WriteChar(b);  // a terminator here is an ordinary character
+            break;
+        case StreamState::AfterEsc:
+            if (b == '[') {
+                s.EscPending = false;
+                s.SequenceBuffer.Append(b);
+            } else if (b == Esc) {
+                Abandon();
+                StartCollection();
+            } else {
+                Abandon();  // and on to Abandoned: EscPending stays set
+                WriteChar(b);
+            }
+            break;
+        case StreamState::InSequence:
+            if (b == Esc) {
+                // Appended; the byte after it must be "[" or all is abandoned.
+                s.EscPending = true;
+                s.SequenceBuffer.Append(b);
+            } else if (b == CarriageReturn) {
+                // Dropped with the sequence, unexecuted; no cursor move.
+                s.Collecting = false;
+                s.SequenceBuffer.Clear();
+            } else {
+                s.SequenceBuffer.Append(b);  // a full buffer drops it
+                if (EndsSequence(b, s.SequenceBuffer.At(3))) {
+                    s.Collecting = false;
+                    ExecuteSequence(s.SequenceBuffer);  // whatever its last byte is
+                    s.SequenceBuffer.Clear();
+                }
+            }
+            break;
+        case StreamState::Abandoned:
+            if (b == '[') {
+                s.EscPending = false;
+                WriteChar(b);
+            } else if (b == Esc) {
+                Abandon();
+                StartCollection();
+            } else {
+                Abandon();
+                WriteChar(b);
+            }
+            break;
+    }
+}
+
+// Byte by byte through PutAnsiChar, inlined here. A sequence that lies whole
+// in the text, met in the idle state, is executed where it lies: one by one
+// its bytes would be collected, executed and dropped again, and the stream
+// would be idle after it. Most bytes of real art are such sequences.
+[[gnu::flatten]] void WriteAnsi(const String255& text) {
+    const uint8_t* bytes = text.Bytes;
+    const int length = text.Length;
+    int i = 0;
+    while (i < length) {
+        if (bytes[i] == Esc && StateOf(AnsiState) == StreamState::Idle) {
+            int n = WholeSequenceAt(bytes, i, length);
+            if (n > 0) {
+                ExecuteSequenceBytes(bytes + i, n);
+                i += n;
+                continue;
+            }
+        }
+        PutAnsiChar(bytes[i++]);
+    }
+}
