@@ -302,6 +302,7 @@ void OnKeyDown(const SDL_Keysym& k) {
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
         w.FullScreen = !w.FullScreen;
         SDL_SetWindowFullscreen(w.Window, w.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(w.FullScreen ? SDL_DISABLE : SDL_ENABLE);  // a PC screen has no pointer
         w.SkipText = true;
         return;
     }
