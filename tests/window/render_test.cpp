@@ -2,6 +2,7 @@
 // text mode, glyphs of the ROM font, colours through the DAC, blink and
 // cursor phases, mode 0x13 through the row stride, and the error paths.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -260,27 +261,43 @@ TEST(Screenshot, CgaSnowsWhereTheBeamWasUnlessSnowIsChecked) {
     EXPECT_EQ(litOnLine50(Screenshot()), dark);  // gone with the next frame
 }
 
-TEST(Screenshot, AgreesWithTheScreenDumpTakenAtTheSameMoment) {
-    // Frame 3 (43 ms): blinking text and the cursor are both shown.
+// Runs a program with a key script that ends in a dump and a screenshot at
+// +ms, and checks every cell of the picture against the dump, with blinking
+// text and the cursor shown (ms must fall in a frame where both are).
+void ExpectScreenshotMatchesDump(const std::string& program, const std::string& workdir, int ms) {
     TempFolder folder;
     std::string snap = folder.Path + "/screen.json", shot = folder.Path + "/screen.png";
-    RunResult run = RunProgram(WINDOW_PROBE_PATH, {"--keys=+43 snap:" + snap + " shot:" + shot});
+    RunResult run = RunProgram(
+        program, {"--keys=+" + std::to_string(ms) + " snap:" + snap + " shot:" + shot}, workdir);
     ASSERT_EQ(run.ExitCode, 3) << run.Stderr;
     std::ifstream in(snap);
     nlohmann::json dump = nlohmann::json::parse(in);
     ScreenImage image;
     ASSERT_TRUE(ReadPng(shot, image));
-    ASSERT_TRUE(dump["cursor"]["visible"]);
+    ASSERT_EQ(image.Width * 10000 + image.Height, 720 * 10000 + 400);
+    bool cursor = dump["cursor"]["visible"];
     int cursorX = dump["cursor"]["x"], cursorY = dump["cursor"]["y"];
     for (int row = 1; row <= 25; row++)
         for (int column = 1; column <= 80; column++) {
             int attr = DumpAttr(dump, column, row);
             std::vector<std::string> want =
                 NineDotGlyph(static_cast<uint8_t>(DumpChar(dump, column, row)));
-            if (column == cursorX && row == cursorY) want[13] = want[14] = std::string(9, '#');
+            if (cursor && column == cursorX && row == cursorY)
+                want[13] = want[14] = std::string(9, '#');
             ASSERT_EQ(
                 CellDots(image, column, row, TextColour(attr & 15), TextColour(attr >> 4 & 7)),
                 want)
                 << "row " << row << " column " << column;
         }
+}
+
+TEST(Screenshot, AgreesWithTheScreenDumpTakenAtTheSameMoment) {
+    // Frame 3 (43 ms): blinking text and the cursor are both shown.
+    ExpectScreenshotMatchesDump(WINDOW_PROBE_PATH, "", 43);
+}
+
+TEST(Screenshot, ViewerMenuAgreesWithItsScreenDump) {
+    if (access(ProgramPath("viewer").c_str(), X_OK) != 0) GTEST_SKIP() << "the viewer is not built";
+    // Frame 224 (3.2 s): the menu is up, blink and cursor phases both shown.
+    ExpectScreenshotMatchesDump("viewer", TESTS_DATA_PATH "/realart/cleaner", 3200);
 }
