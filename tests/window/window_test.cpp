@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/frontend.h"
@@ -171,13 +172,21 @@ TEST(WindowFrontEnd, PictureIsAFourByThreeScreenAtWholeMultiplesAcross) {
     ClearWindow();
     const Colour black = {0, 0, 0}, blue = TextColour(1);
     struct Case {
+        bool Graphics;
         int WindowWidth, WindowHeight;
         SDL_Rect Screen;
     };
     for (const Case& c :
-         {Case{1000, 600, {140, 30, 720, 540}}, Case{1500, 1200, {30, 60, 1440, 1080}},
-          Case{720, 540, {0, 0, 720, 540}}, Case{600, 300, {100, 0, 400, 300}}}) {
-        SCOPED_TRACE(std::to_string(c.WindowWidth) + "x" + std::to_string(c.WindowHeight));
+         {Case{false, 1000, 600, {140, 30, 720, 540}},
+          Case{false, 1500, 1200, {30, 60, 1440, 1080}}, Case{false, 720, 540, {0, 0, 720, 540}},
+          Case{false, 600, 300, {100, 0, 400, 300}}, Case{true, 1000, 600, {180, 60, 640, 480}},
+          Case{true, 1500, 1200, {110, 120, 1280, 960}}}) {
+        SCOPED_TRACE(std::to_string(c.WindowWidth) + "x" + std::to_string(c.WindowHeight) +
+                     (c.Graphics ? " mode 0x13" : " text"));
+        if (c.Graphics && TheMachine.Video.Mode != 0x13) {
+            SetVideoMode(0x13);
+            std::memset(VideoMemory().Bytes, 1, 64000);  // all blue
+        }
         SDL_SetWindowSize(TheMachine.Window->Window, c.WindowWidth, c.WindowHeight);
         MarkScreenChanged();
         WindowWait(0);
