@@ -18,29 +18,35 @@ namespace {
 // PC colours 0-7 in the order of the ANSI colour numbers.
 constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// A row all in plain light grey on black is left in the terminal's own
+// colours; a row with any other attribute keeps the colours of all its cells,
+// so that a coloured banner stays as it was and readable on any background.
+// The cursor row counts only when something stands on it: the shell's prompt
+// comes where the cursor was, as DOS's would.
 void PrintFinalScreen() {
     const VideoUnit& v = TheMachine.Video;
     if (v.Mode == 0x13) return;
     bool colour = isatty(STDOUT_FILENO);
     std::string out;
     for (int y = 0; y <= v.CursorY && y < v.Rows; y++) {
+        const TextCell* row = &v.Text[y * TextColumns];
         int last = TextColumns - 1;
-        while (last >= 0 && v.Text[y * TextColumns + last].Char == ' ' &&
-               (v.Text[y * TextColumns + last].Attr & 0x70) == 0)
-            last--;
+        while (last >= 0 && row[last].Char == ' ' && (row[last].Attr & 0x70) == 0) last--;
+        if (y == v.CursorY && last < 0) break;
+        bool plain = true;
+        for (int x = 0; x <= last; x++) plain = plain && row[x].Attr == 0x07;
         int attr = -1;
         for (int x = 0; x <= last; x++) {
-            const TextCell& cell = v.Text[y * TextColumns + x];
-            if (colour && cell.Attr != attr) {
-                attr = cell.Attr;
+            if (colour && !plain && row[x].Attr != attr) {
+                attr = row[x].Attr;
                 int fg = attr & 15, bg = (attr >> 4) & 7;
                 out += "\x1b[0;" +
                        std::to_string(fg >= 8 ? 90 + AnsiOfPc[fg - 8] : 30 + AnsiOfPc[fg]) + ";" +
                        std::to_string(40 + AnsiOfPc[bg]) + (attr & 0x80 ? ";5m" : "m");
             }
-            out += Cp437ToUtf8(cell.Char);
+            out += Cp437ToUtf8(row[x].Char);
         }
-        if (colour && attr >= 0) out += "\x1b[0m";
+        if (attr >= 0) out += "\x1b[0m";
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -27,18 +27,18 @@ bool FrontEndOpen(std::string& error) {
         error.clear();
         want = Display::Auto;
     }
-    if (want == Display::Auto) want = Display::Headless;
-    if (want != Display::Headless) {
-        error = "this build has no terminal display yet; use --display=headless";
-        return false;
-    }
-    TheMachine.ActiveDisplay = Display::Headless;
+    if (want == Display::Auto)
+        want =
+            isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
+    TheMachine.ActiveDisplay = want;
+    if (want == Display::Terminal) return TerminalOpen(error);
     return HeadlessOpen(error);
 }
 
 void FrontEndPresent() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessPresent(); break;
+        case Display::Terminal: TerminalPresent(); break;
         case Display::Window: WindowPresent(); break;
         default: break;
     }
@@ -47,6 +47,7 @@ void FrontEndPresent() {
 void FrontEndWait(int64_t hostDeadlineNs) {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessWait(hostDeadlineNs); break;
+        case Display::Terminal: TerminalWait(hostDeadlineNs); break;
         case Display::Window: WindowWait(hostDeadlineNs); break;
         default: break;
     }
@@ -54,6 +55,7 @@ void FrontEndWait(int64_t hostDeadlineNs) {
 
 void FrontEndSpeaker() {
     switch (TheMachine.ActiveDisplay) {
+        case Display::Terminal: TerminalSpeaker(); break;
         case Display::Window: WindowSpeaker(); break;
         default: break;
     }
@@ -62,6 +64,7 @@ void FrontEndSpeaker() {
 void FrontEndClose() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessClose(); break;
+        case Display::Terminal: TerminalClose(); break;
         case Display::Window: WindowClose(); break;
         default: break;
     }

@@ -35,6 +35,8 @@ constexpr uint8_t LetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0
                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
+}  // namespace
+
 uint8_t ScanOfChar(uint8_t c) {
     if (std::isalpha(c)) return LetterScans[std::toupper(c) - 'A'];
     if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + c - '1');
@@ -64,6 +66,8 @@ uint8_t ScanOfChar(uint8_t c) {
         default: return 0;
     }
 }
+
+namespace {
 
 KeyToken KeyOf(uint8_t c, uint8_t scan) {
     KeyToken t;

@@ -271,6 +271,8 @@ void ScriptPump();
 // Machine time of the next token, or NoDeadline when none waits on time.
 uint64_t ScriptNextDue();
 bool ScriptDone();
+// The US keyboard's scan code of a typed character, 0 when no key types it.
+uint8_t ScanOfChar(uint8_t c);
 
 // ---- Dump, screenshots and exit (dump.cpp, exit.cpp) --------------------------------------
 std::string ScreenDumpJson();

@@ -193,7 +193,7 @@ TEST(Exit, CtrlBreakWritesCaretCAndEndsWith255) {
 TEST(Exit, NormalEndLeavesTheLastScreen) {
     RunResult r = Probe({"--keys=O K Esc"});
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Stdout, "OKbye\n\n");
+    EXPECT_EQ(r.Stdout, "OKbye\n");  // the empty cursor row is where the prompt comes
 }
 
 TEST(Options, BadOptionsStopBeforeTheMachineStarts) {

@@ -1,0 +1,149 @@
+// The viewer and the intro in a terminal: the menu and its keys in the
+// encodings of xterm and of the Linux console, the ways out, and the intro's
+// picture in half blocks with its credits left behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.h"
+#include "tests/terminal/pty_session.h"
+
+namespace {
+
+// Skips a test whose program is not part of this build yet.
+#define REQUIRE_PROGRAM(name) \
+    if (access(ProgramPath(name).c_str(), X_OK) != 0) GTEST_SKIP() << name " is not built"
+
+// The menu of 80x25 in 100x30 starts at column 10, row 2.
+constexpr int Left = 10, Top = 2;
+
+struct Encoding {
+    const char* Term;
+    const char* F1;
+    const char* F2;
+    const char* Down;
+    bool AltScreen;  // the Linux console has none
+};
+constexpr Encoding Encodings[] = {
+    {"xterm-256color", "\x1bOP", "\x1bOQ", "\x1bOB", true},
+    {"linux", "\x1b[[A", "\x1b[[B", "\x1b[B", false},
+};
+
+std::string ArtFolder(const TempFolder& folder) {
+    for (const char* name : {"ONE.ANS", "TWO.ANS", "THREE.ANS"})
+        folder.Write(name, std::string("+Somebody\r\nA picture\r\n\x1b[1;31m") + name + "\r\n");
+    return folder.Path;
+}
+
+// The colour of a menu list row, where the file name stands.
+uint32_t NameColour(const PtySession& s, int row) {
+    VTermScreenCell c = s.Cell(Left + 5, row);
+    return VTERM_COLOR_IS_INDEXED(&c.fg)
+               ? c.fg.indexed.idx
+               : uint32_t(c.fg.rgb.red) << 16 | c.fg.rgb.green << 8 | c.fg.rgb.blue;
+}
+
+}  // namespace
+
+TEST(ViewerInATerminal, MenuKeysInEveryEncodingAndEscapeLeavesTheBanner) {
+    REQUIRE_PROGRAM("viewer");
+    for (const Encoding& e : Encodings) {
+        SCOPED_TRACE(e.Term);
+        TempFolder folder;
+        PtySession s(ProgramPath("viewer"),
+                     {"--display=terminal", "--clock=virtual", "--drive=" + ArtFolder(folder)},
+                     {std::string("TERM=") + e.Term, "COLORTERM="}, 100, 30);
+        ASSERT_TRUE(s.WaitForText("24-line")) << s.ScreenText();
+        ASSERT_TRUE(s.WaitForText("THREE.ANS"));
+        EXPECT_EQ(s.AltScreen, e.AltScreen);
+        // The list is sorted as the drive gives it; find the rows of the names.
+        int first = -1;
+        for (int y = 0; y < 30 && first < 0; y++)
+            if (s.Row(y).find(".ANS") != std::string::npos) first = y;
+        ASSERT_GE(first, Top);
+        uint32_t selected = NameColour(s, first), other = NameColour(s, first + 1);
+        EXPECT_NE(selected, other);
+        s.Send(e.Down);
+        EXPECT_TRUE(s.WaitUntil([&] { return NameColour(s, first + 1) == selected; }));
+        EXPECT_EQ(NameColour(s, first), other);
+
+        s.Send(e.F2);
+        EXPECT_TRUE(s.WaitForText("50-line"));
+        s.Send(e.F1);
+        EXPECT_TRUE(s.WaitForText("Help"));
+        s.Send("\x1b");  // a lone Esc ends the help
+        EXPECT_TRUE(s.WaitUntil([&] { return s.ScreenText().find("Help") == std::string::npos; }));
+        s.Send("\x1b");  // and then the viewer
+        EXPECT_EQ(s.WaitForExit(), 0);
+        EXPECT_FALSE(s.AltScreen);
+        EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+        EXPECT_NE(s.ScreenText().find("Kovarc"), std::string::npos) << s.ScreenText();
+    }
+}
+
+TEST(ViewerInATerminal, HostControlStringsInAnArtFileNeverReachTheHost) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    folder.Write("HOSTILE.ANS",
+                 "+Somebody\r\nTitle, clipboard and colour strings\r\n"
+                 "\x1b]0;owned\x07\x1b]52;c;b3duZWQ=\x07\x1b]4;1;rgb:ff/00/00\x1b\\\r\n"
+                 "\x1bPqdcs\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\\r\n"
+                 "\x9b"
+                 "31m\x9d"
+                 "0;c1\x9c\x90q\x9c\r\n"
+                 "\x1b[1;31mred\x1b[?1049l\x1b[?1000h\r\n");
+    PtySession s(ProgramPath("viewer"),
+                 {"--display=terminal", "--clock=virtual", "--drive=" + folder.Path},
+                 {"TERM=xterm-256color", "COLORTERM=truecolor"}, 100, 30);
+    ASSERT_TRUE(s.WaitForText("HOSTILE.ANS"));
+    s.Send("\r");
+    ASSERT_TRUE(s.WaitForText("PRESS KEY")) << s.ScreenText();
+    EXPECT_TRUE(s.AltScreen);
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText("HOSTILE.ANS"));
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_EQ(ForeignBytes(s.Output), "");
+    EXPECT_EQ(s.TitleChanges, 0);
+}
+
+TEST(ViewerInATerminal, CtrlCEndsWith255AndRestoresTheModes) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    PtySession s(ProgramPath("viewer"),
+                 {"--display=terminal", "--clock=virtual", "--drive=" + ArtFolder(folder)},
+                 {"TERM=xterm-256color", "COLORTERM=truecolor"}, 100, 30);
+    ASSERT_TRUE(s.WaitForText("24-line"));
+    s.Send("\x03");
+    EXPECT_EQ(s.WaitForExit(), 255);
+    EXPECT_FALSE(s.AltScreen);
+    EXPECT_TRUE(s.CursorVisible);
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+    EXPECT_NE(s.ScreenText().find("^C"), std::string::npos);
+}
+
+TEST(IntroInATerminal, PictureInHalfBlocksThenTheCreditsStay) {
+    REQUIRE_PROGRAM("intro");
+    // The intro is paced by the retrace: it runs on the real clock.
+    PtySession s(ProgramPath("intro"), {"--display=terminal", "--clock=real"},
+                 {"TERM=xterm-256color", "COLORTERM=truecolor"}, 80, 50);
+    // 320x200 at 4:3 in 80x50: 30 rows of half blocks from row 10 on.
+    auto lit = [&](int row) {
+        for (int x = 0; x < 80; x++) {
+            VTermScreenCell c = s.Cell(x, row);
+            if (c.chars[0] == 0x2580 || c.bg.rgb.red || c.bg.rgb.green || c.bg.rgb.blue)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(s.WaitUntil([&] { return lit(20) && lit(35); }, 60000)) << s.ScreenText();
+    EXPECT_FALSE(lit(5));
+    EXPECT_FALSE(lit(45));
+    EXPECT_FALSE(s.CursorVisible);
+    s.Send(" ");
+    EXPECT_EQ(s.WaitForExit(60000), 0);
+    EXPECT_NE(s.ScreenText().find("Coded by: Quell"), std::string::npos) << s.ScreenText();
+}

@@ -1,0 +1,112 @@
+#include "viewer/catalogue.h"
+
+#include "platform/pc.h"
+#include "viewer/artfile.h"
+#include "viewer/state.h"
+
+namespace {
+
+constexpr int NameColumns = 23;
+constexpr int ArtistColumns = 20;
+constexpr int DescriptionColumns = 25;
+constexpr uint8_t HeaderMarker = '+';
+
+void PadRight(String255& s, int width) {
+    while (s.Length < width) s.Append(' ');
+}
+
+void PadLeft(String255& s, int width) {
+    String255 padded;
+    for (int i = s.Length; i < width; i++) padded.Append(' ');
+    padded.Append(s);
+    s = padded;
+}
+
+// The drive and directory part of a mask: everything up to its last path
+// separator or its drive colon. A bare pattern gives the current directory.
+String255 FolderOf(const ShortString<80>& mask) {
+    int end = mask.Length;
+    while (end > 0 && mask.At(end) != '\\' && mask.At(end) != '/' && mask.At(end) != ':') end--;
+    return String255::FromBytes(mask.Bytes, end);
+}
+
+void AddEntry(const ShortString<12>& name, const ShortString<80>& mask) {
+    ViewerStateRecord& s = ViewerState;
+    int index = s.FileCount + 1;
+    s.FileNames[index] = name;
+    s.DisplayLines[index] = DescribeFile(name, FolderOf(mask));
+    s.FileCount++;
+}
+
+}  // namespace
+
+void ScanCatalogue() {
+    ViewerStateRecord& s = ViewerState;
+    for (int i = 1; i <= CatalogueSlots; i++) s.FileNames[i].Clear();
+    for (int i = 1; i <= CatalogueSlots; i++) s.DisplayLines[i].Clear();
+    s.FileCount = 0;
+
+    // Empty files are left out of the first mask's entries only.
+    SearchRecord found;
+    int status = FindFirst(s.LitMask, AttrAny, found);
+    while (status == 0 && s.FileCount < MaxEntries) {
+        if (found.Size > 0) AddEntry(found.Name, s.LitMask);
+        status = FindNext(found);
+    }
+    s.LitCount = s.FileCount;
+
+    status = FindFirst(s.AnsMask, AttrAny, found);
+    while (status == 0 && s.FileCount < MaxEntries) {
+        AddEntry(found.Name, s.AnsMask);
+        status = FindNext(found);
+    }
+}
+
+String255 DescribeFile(const ShortString<12>& name, const String255& folder) {
+    String255 path = folder;
+    path.Append(name);
+    String255 artist, description;
+    bool marked = false;
+    ArtFile file;
+    if (OpenArtFile(file, path)) {
+        artist = ReadArtLine(file);
+        description = ReadArtLine(file);
+        CloseArtFile(file);
+        artist.Truncate(ArtistColumns);
+        description.Truncate(DescriptionColumns);
+        marked = !artist.Empty() && artist.At(1) == HeaderMarker;
+    }
+
+    String255 line = name;
+    PadRight(line, NameColumns);
+    if (marked) {
+        artist.Delete(1, 1);
+        PadRight(artist, ArtistColumns);
+        PadLeft(description, DescriptionColumns);
+        line.Append(artist);
+        line.Append(description);
+    } else {
+        line.Append("Unknown");
+        PadRight(line, NameColumns + ArtistColumns);
+        String255 unknown = "Unknown";
+        PadLeft(unknown, DescriptionColumns);
+        line.Append(unknown);
+    }
+    return line;
+}
+
+String255 EntryPath(uint8_t index) {
+    const ViewerStateRecord& s = ViewerState;
+    String255 path = FolderOf(index <= s.LitCount ? s.LitMask : s.AnsMask);
+    path.Append(s.FileNames[index]);
+    return path;
+}
+
+String255 UpperCase(const String255& s) {
+    String255 upper = s;
+    for (int i = 1; i <= upper.Length; i++) {
+        uint8_t b = upper.At(i);
+        if (b >= 'a' && b <= 'z') upper.Set(i, static_cast<uint8_t>(b - 'a' + 'A'));
+    }
+    return upper;
+}

@@ -1,0 +1,99 @@
+#include "viewer/display.h"
+
+#include "platform/console.h"
+#include "viewer/ansi/ansi.h"
+#include "viewer/artfile.h"
+#include "viewer/fade/fade.h"
+#include "viewer/state.h"
+
+namespace {
+
+// The prompt's frames: a blue highlight runs outwards from the middle of the
+// words to the ends of the ornament, then a plain bright-white frame. Each is
+// 23 visible characters and 11 blanks.
+const char* const PromptFrames[13] = {
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;37mPRESS KEY\x1b[0;37m **\xcd\xcd\x1b[1;30m"
+    "\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;37mPRES\x1b[1;34mS\x1b[1;37m KEY\x1b[0;37m "
+    "**\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;37mPRE\x1b[1;34mS\x1b[1;37mS KEY\x1b[0;37m "
+    "**\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;37mPR\x1b[34mE\x1b[37mSS \x1b[34mK\x1b[37mEY"
+    "\x1b[0;37m **\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;37mP\x1b[34mR\x1b[37mESS K\x1b[34mE\x1b[37mY"
+    "\x1b[0;37m **\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd** \x1b[1;34mP\x1b[37mRESS KE\x1b[34mY\x1b[0;37m "
+    "**\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd*\x1b[1;34m* \x1b[37mPRESS KEY\x1b[1;34m *\x1b[0;37m*"
+    "\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\xcd\x1b[1;34m*\x1b[37m* PR\x1b[37mESS KEY *\x1b[34m*"
+    "\x1b[0;37m\xcd\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[0;37m\xcd\x1b[1;34m\xcd\x1b[37m** PR\x1b[37mESS KEY **\x1b[1;34m"
+    "\xcd\x1b[0;37m\xcd\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\xc4\x1b[1;34m\xcd\x1b[37m\xcd** PR\x1b[37mESS KEY **\xcd\x1b[34m\xcd"
+    "\x1b[1;30m\xc4\xc4           ",
+    "\x1b[1;30m\xc4\x1b[1;34m\xc4\x1b[37m\xcd\xcd** PR\x1b[37mESS KEY **\xcd\xcd\x1b[34m\xc4"
+    "\x1b[1;30m\xc4           ",
+    "\x1b[1;34m\xc4\x1b[37m\xc4\xcd\xcd** PR\x1b[37mESS KEY **\xcd\xcd\xc4\x1b[34m\xc4           ",
+    "\x1b[1;37m\xc4\xc4\xcd\xcd** PRESS KEY **\xcd\xcd\xc4\xc4           ",
+};
+
+// The prompt stands in columns 29-62: 28 blanks, written straight to the console.
+constexpr int PromptIndent = 28;
+
+}  // namespace
+
+void DisplayFile(const String255& path) {
+    ArtFile file;
+    if (!OpenArtFile(file, path)) {
+        WriteLine("Error");
+        FadeIn(0);
+        return;
+    }
+    // The two header lines are skipped in every file, marker or not.
+    ReadArtLine(file);
+    ReadArtLine(file);
+    FadeOut(5);
+    SetWindow(1, 1, 80, 24);
+    // In 25-line mode the art has rows 1-24 and row 25 keeps what it showed.
+    if (!ViewerState.Use25Lines) SwitchTo50Lines();
+    WriteAnsi("\x1b[2J");
+    FadeIn(1);
+
+    while (!EndOfText(file)) {
+        WriteAnsi(ReadArtLine(file));
+        WriteAnsi("\r\n");
+        Delay(ViewerState.LineDelayMs);
+        // The key stays waiting: the prompt sees it and takes it.
+        if (KeyPressed()) break;
+    }
+    CloseArtFile(file);
+    WriteAnsi("\x1b[1;37m");
+    PressKeyPrompt();
+}
+
+void PressKeyPrompt() {
+    for (;;) {
+        for (int k = 1; k <= 13; k++) {
+            for (int i = 0; i < PromptIndent; i++) WriteChar(' ');
+            WriteAnsi(PromptFrames[k - 1]);
+            GotoXY(1, WhereY());
+            if (k <= 11) {
+                Delay(100);
+                WriteAnsi("\x1b[K");
+            } else if (k == 12) {
+                WriteAnsi("\x1b[K");
+                Delay(140);
+            } else {
+                Delay(140);
+                WriteAnsi("\x1b[K");
+            }
+            if (KeyPressed()) {
+                GotoXY(1, WhereY());
+                WriteAnsi("\x1b[K");
+                ReadKey();
+                return;
+            }
+        }
+    }
+}

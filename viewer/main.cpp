@@ -1,0 +1,15 @@
+// The viewer: browses the art files of the current directory.
+#include "platform/pc.h"
+#include "viewer/ansi/ansi.h"
+#include "viewer/fade/fade.h"
+#include "viewer/menu.h"
+#include "viewer/state.h"
+
+int main(int argc, char** argv) {
+    StartMachine(argc, argv, "viewer");
+    StartAnsi();
+    SavePalette();
+    StartViewer();
+    RunMenu();
+    StopViewer();
+}

@@ -1,0 +1,8 @@
+// The menu loop: every pass redraws the title screen, the rescanned list and
+// the status bar, then carries out one key command after another.
+#pragma once
+
+// Returns after Escape in the menu.
+void RunMenu();
+// The title screen copied to the screen, then faded in.
+void ShowTitleScreen();
