@@ -1,13 +1,11 @@
 #!/bin/sh
 # Takes the screenshots in this folder from the programs, headless on the
 # virtual clock, so every run gives the same pictures. Run after a build:
-#   docs/screenshots/take.sh [build folder] [art folder]
-# (defaults: build/default and the sample pack in art/).
+#   docs/screenshots/take.sh [build folder, default build/default]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
-pack=${2:-$root/art}
 
 # A run ends with status 3 when its key script is used up.
 run() {
@@ -19,20 +17,16 @@ run() {
     fi
 }
 
-cd "$here"
+# The viewer on the sample pack: its menu, the help box, the sunset in 25
+# lines and the lighthouse in 50, each shown in full.
+cd "$root/art"
+viewer=$build/viewer/viewer
+run "$viewer" --display=headless --keys="+3000 shot:$here/menu.png"
+run "$viewer" --display=headless --keys="+3000 F1 +1500 shot:$here/help.png"
+run "$viewer" --display=headless --keys="+3000 Down Down Down Down Down Down Down Down Down Down Enter +20000 shot:$here/piece.png"
+run "$viewer" --display=headless --keys="+3000 F2 +3000 Down Down Down Down Down Enter +30000 shot:$here/piece-50.png"
+
 # The intro: halfway through the unfold, the star field, the caption.
+cd "$here"
 run "$build/intro/intro" --display=headless \
     --keys="+2000 shot:intro-unfold.png +3000 shot:intro.png Space +2150 shot:intro-caption.png"
-
-# The test screen of the window tests, in 25 and 50 lines and in mode 0x13.
-run "$build/tests/window/window_probe" --display=headless \
-    --keys="+10 shot:test-screen.png 5 +10 shot:test-screen-50.png g +10 shot:test-mode13.png q"
-
-# The viewer on the art pack: its menu, the help box and the third piece
-# twenty seconds into its display.
-if [ -x "$build/viewer/viewer" ] && [ -d "$pack" ]; then
-    cd "$pack"
-    run "$build/viewer/viewer" --display=headless --keys="+3000 shot:$here/menu.png"
-    run "$build/viewer/viewer" --display=headless --keys="+3000 F1 +1500 shot:$here/help.png"
-    run "$build/viewer/viewer" --display=headless --keys="+3000 Down Down Enter +20000 shot:$here/piece.png"
-fi
