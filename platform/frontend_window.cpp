@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -33,9 +34,10 @@ namespace {
 
 constexpr double AudioLatency = 0.050 * SynthRate;  // samples queued ahead of the device
 constexpr double AudioLowWater = 0.005 * SynthRate;
-constexpr double AudioHighWater = 0.200 * SynthRate;
-constexpr int64_t AudioFeedNs = 10000000;    // how often a sounding speaker is fed
-constexpr int64_t AudioRestNs = 1000000000;  // how long after a tone it is still fed
+constexpr double AudioSlack = 0.020 * SynthRate;        // the device takes its samples in blocks
+constexpr double AudioFollowStep = 0.0005 * SynthRate;  // at most this much change a feed
+constexpr int64_t AudioFeedNs = 10000000;               // how often a sounding speaker is fed
+constexpr int64_t AudioRestNs = 1000000000;             // how long after a tone it is still fed
 
 WindowState& Win() {
     return *TheMachine.Window;
@@ -168,12 +170,14 @@ void FeedAudio() {
     if (!w.Audio) return;
     double now = SynthTimeOf(MachineNow());
     double queued = SDL_GetQueuedAudioSize(w.Audio) / 2.0;
+    double shortBy = AudioLatency - queued;
     if (queued == 0 && SynthSilent(w.Synth))
         w.Lead = w.Synth.Time + AudioLatency - now;  // a fresh start after silence
     else if (queued < AudioLowWater)
-        w.Lead += AudioLatency - queued;  // the device ran dry: let the tone go on longer
-    else if (queued > AudioHighWater)
-        w.Lead -= queued - AudioLatency;  // the device is slower than the host clock
+        w.Lead += shortBy;  // the device ran dry: let the tone go on longer
+    else if (std::fabs(shortBy) > AudioSlack)
+        // The device's clock runs a little off the host's: follow it gently.
+        w.Lead += std::clamp(shortBy, -AudioFollowStep, AudioFollowStep);
     double to = now + w.Lead;
     if (to <= w.Synth.Time) return;
     w.Samples.clear();
