@@ -2,7 +2,6 @@
 // text mode, glyphs of the ROM font, colours through the DAC, blink and
 // cursor phases, mode 0x13 through the row stride, and the error paths.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -297,7 +296,6 @@ TEST(Screenshot, AgreesWithTheScreenDumpTakenAtTheSameMoment) {
 }
 
 TEST(Screenshot, ViewerMenuAgreesWithItsScreenDump) {
-    if (access(ProgramPath("viewer").c_str(), X_OK) != 0) GTEST_SKIP() << "the viewer is not built";
     // Frame 224 (3.2 s): the menu is up, blink and cursor phases both shown.
     ExpectScreenshotMatchesDump("viewer", TESTS_DATA_PATH "/realart/cleaner", 3200);
 }
