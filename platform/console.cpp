@@ -76,6 +76,8 @@ void PutChar(uint8_t b) {
                 // Wait for the horizontal retrace before touching text memory.
                 uint64_t now = MachineNow();
                 SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
+            } else {
+                NoteSnow(b, Con().Attribute);
             }
             CellAt(Video().CursorX, Video().CursorY) = TextCell{b, Con().Attribute};
             if (++Video().CursorX >= Con().WindowRight) {

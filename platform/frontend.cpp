@@ -3,20 +3,33 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
-bool WindowFrontEndBuilt() {
-    return false;
+namespace {
+
+bool GraphicalDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+}  // namespace
 
 bool FrontEndOpen(std::string& error) {
     Display want = TheMachine.Opts.DisplayKind;
-    if (want == Display::Auto)
-        want = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
-    if (want == Display::Window) {
-        error = "this build has no window display; use --display=terminal or headless";
-        return false;
+    if (want == Display::Window ||
+        (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
+        if (WindowOpen(error)) {
+            TheMachine.ActiveDisplay = Display::Window;
+            return true;
+        }
+        // No window after all (say the fonts are missing): the next best display.
+        std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(), error.c_str());
+        error.clear();
+        want = Display::Auto;
     }
+    if (want == Display::Auto)
+        want =
+            isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
     TheMachine.ActiveDisplay = want;
     if (want == Display::Terminal) return TerminalOpen(error);
     return HeadlessOpen(error);
@@ -26,6 +39,7 @@ void FrontEndPresent() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessPresent(); break;
         case Display::Terminal: TerminalPresent(); break;
+        case Display::Window: WindowPresent(); break;
         default: break;
     }
 }
@@ -34,23 +48,24 @@ void FrontEndWait(int64_t hostDeadlineNs) {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessWait(hostDeadlineNs); break;
         case Display::Terminal: TerminalWait(hostDeadlineNs); break;
+        case Display::Window: WindowWait(hostDeadlineNs); break;
         default: break;
     }
 }
 
 void FrontEndSpeaker() {
-    if (TheMachine.ActiveDisplay == Display::Terminal) TerminalSpeaker();
+    switch (TheMachine.ActiveDisplay) {
+        case Display::Terminal: TerminalSpeaker(); break;
+        case Display::Window: WindowSpeaker(); break;
+        default: break;
+    }
 }
 
 void FrontEndClose() {
     switch (TheMachine.ActiveDisplay) {
         case Display::Headless: HeadlessClose(); break;
         case Display::Terminal: TerminalClose(); break;
+        case Display::Window: WindowClose(); break;
         default: break;
     }
-}
-
-bool WriteScreenshot(const std::string& path, std::string& error) {
-    error = "cannot write " + path + ": screenshots come with the window display";
-    return false;
 }

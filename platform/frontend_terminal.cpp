@@ -322,7 +322,8 @@ void ComposeText(TerminalState& t) {
     const VideoUnit& v = TheMachine.Video;
     uint32_t colours[16];
     for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, ColourToDacEntry(i));
-    for (int i = 0; i < TextColumns * v.Rows; i++) {
+    int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
+    for (int i = 0; i < cells; i++) {
         const TextCell& cell = v.Text[i];
         uint32_t bg = colours[cell.Attr >> 4 & 7];
         // Blanks differ only in their background.
@@ -371,6 +372,15 @@ void ComposeGraphics(TerminalState& t) {
         }
 }
 
+bool LastRowBlank() {
+    const VideoUnit& v = TheMachine.Video;
+    for (int x = 0; x < TextColumns; x++) {
+        const TextCell& cell = v.Text[(v.Rows - 1) * TextColumns + x];
+        if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
+    }
+    return true;
+}
+
 TerminalLayout WantedLayout(const TerminalState& t) {
     TerminalLayout l;
     if (TheMachine.Video.Mode == 0x13) {
@@ -389,6 +399,10 @@ TerminalLayout WantedLayout(const TerminalState& t) {
         return l;
     }
     int rows = TheMachine.Video.Rows;
+    // Most terminals open at 80 x 24: the 25th row is left out while it is
+    // blank, as it is in the menu and under art shown in 24 rows.
+    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank())
+        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns, rows - 1};
     if (t.Columns < TextColumns || t.Rows < rows) {
         l.Kind = LayoutKind::Notice;
         l.NeedColumns = TextColumns;
@@ -576,7 +590,7 @@ void Draw(TerminalState& t) {
         const VideoUnit& v = TheMachine.Video;
         cursorWanted = layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) &&
                        v.CursorX >= 0 && v.CursorX < TextColumns && v.CursorY >= 0 &&
-                       v.CursorY < v.Rows;
+                       v.CursorY < layout.Height;
         if (cursorWanted) MoveTo(t, layout.Left + v.CursorX, layout.Top + v.CursorY);
     }
     if (cursorWanted != t.CursorShown) {

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/pc.h"
+#include "platform/synth.h"
 
 // ---- Machine time ------------------------------------------------------------
 // Machine time counts ticks of 1/7,000,000 s, so that milliseconds and the
@@ -66,6 +67,16 @@ struct KeyboardUnit {
     int BreakCount = 0;         // Ctrl-Breaks since the last one was acted on
 };
 
+// CGA snow: a write to text memory while the card reads it for the display
+// puts the written byte on the screen for that moment, a dash where the beam
+// was. The last writes are kept with their machine times.
+struct SnowDash {
+    uint64_t Time = 0;
+    uint8_t Char = 0;
+    uint8_t Attr = 0;
+};
+inline constexpr int SnowDashes = 256;
+
 struct VideoUnit {
     Adapter Kind = Adapter::Vga;
     uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
@@ -84,6 +95,8 @@ struct VideoUnit {
     uint8_t Crtc[0x19] = {};
     FrameBuffer Frame = {};
     uint64_t Generation = 0;  // bumped by every change of what the screen shows
+    SnowDash Snow[SnowDashes];
+    int SnowNext = 0;
 };
 
 struct ConsoleUnit {
@@ -104,9 +117,8 @@ struct SpeakerUnit {
     uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
     FILE* Log = nullptr;
     FILE* Wav = nullptr;
-    uint64_t WavSamples = 0;     // samples written so far
-    double WavPhase = 0;         // square wave phase in cycles
-    uint64_t WavRenderedTo = 0;  // machine time up to which samples exist
+    uint64_t WavSamples = 0;  // samples written so far
+    SynthUnit WavSynth;       // the speaker's sound for the WAV file
 };
 
 inline constexpr int DosMaxFiles = 16;
@@ -223,6 +235,11 @@ int ColourToDacEntry(int colour);
 bool InRetrace(uint64_t t);
 uint64_t RetracesBegun(uint64_t t);
 uint8_t RowStride();
+// A text memory write that did not wait for the horizontal retrace: on the
+// CGA it snows if the card was displaying at that moment.
+void NoteSnow(uint8_t character, uint8_t attribute);
+// Whether the CGA is reading text memory for the display at machine time t.
+bool CgaDisplaying(uint64_t t);
 
 // ---- Console (console.cpp) --------------------------------------------------------
 // The console's start-up: a graphics mode becomes 80x25 text, the window is

@@ -1,9 +1,11 @@
 // The PC speaker: timer channel 2 at 1,193,181 Hz divided by the divisor
 // that Sound loads, gated on and off. The speaker log records every change
-// of what sounds; the WAV output renders the speaker from machine time.
+// of what sounds; the WAV output is the speaker's band-limited square wave
+// (synth.cpp) rendered from machine time, 44.1 kHz mono 16-bit.
+#include <algorithm>
 #include <cinttypes>
-#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
@@ -11,7 +13,7 @@
 namespace {
 
 constexpr uint32_t TimerHz = 1193181;
-constexpr uint32_t WavRate = 44100;
+constexpr uint32_t WavRate = SynthRate;
 
 SpeakerUnit& Spk() {
     return TheMachine.Speaker;
@@ -41,6 +43,21 @@ void WriteWavHeader() {
     std::fseek(Spk().Wav, 0, SEEK_END);
 }
 
+void WriteSamples(const std::vector<int16_t>& samples) {
+    uint8_t block[2048];
+    size_t fill = 0;
+    for (int16_t v : samples) {
+        PutLe(block + fill, static_cast<uint16_t>(v), 2);
+        fill += 2;
+        if (fill == sizeof block) {
+            std::fwrite(block, 1, fill, Spk().Wav);
+            fill = 0;
+        }
+    }
+    std::fwrite(block, 1, fill, Spk().Wav);
+    Spk().WavSamples += samples.size();
+}
+
 void LogChange() {
     if (!Spk().Log) return;
     uint64_t now = MachineNow();
@@ -62,6 +79,7 @@ void Change(bool on, uint16_t divisor) {
         Spk().Hz = hz;
     }
     LogChange();
+    if (Spk().Wav) SynthSet(Spk().WavSynth, SynthTimeOf(MachineNow()), on, Spk().Divisor);
     FrontEndSpeaker();
 }
 
@@ -81,44 +99,31 @@ void SpeakerOpenOutputs() {
     if (!o.SpeakerLog.empty()) Spk().Log = std::fopen(o.SpeakerLog.c_str(), "w");
     if (!o.Wav.empty()) {
         Spk().Wav = std::fopen(o.Wav.c_str(), "wb");
-        if (Spk().Wav) WriteWavHeader();
+        if (Spk().Wav) {
+            SynthReset(Spk().WavSynth);
+            WriteWavHeader();
+        }
     }
 }
 
 void SpeakerCatchUp(uint64_t to) {
     if (!Spk().Wav) return;
-    // Sample n stands at machine time n * TicksPerSecond / WavRate.
-    uint64_t end = to * WavRate / TicksPerSecond;
-    int16_t block[1024];
-    int fill = 0;
-    double step = Spk().On ? static_cast<double>(Spk().Hz) / WavRate : 0;
-    while (Spk().WavSamples < end) {
-        int16_t v = 0;
-        if (Spk().On) {
-            // Average of the square wave over the sample: soft edges, so high
-            // notes do not fold back into whistles.
-            double a = Spk().WavPhase, b = a + step;
-            auto high = [](double x) {
-                return std::floor(x) * 0.5 + std::fmin(x - std::floor(x), 0.5);
-            };
-            double duty = (high(b) - high(a)) / step;
-            v = static_cast<int16_t>((duty * 2 - 1) * 6000);
-            Spk().WavPhase = b - std::floor(b);
-        }
-        block[fill++] = v;
-        Spk().WavSamples++;
-        if (fill == 1024) {
-            std::fwrite(block, 2, fill, Spk().Wav);
-            fill = 0;
-        }
+    // A second at a time, so that a long silence needs little memory.
+    std::vector<int16_t> samples;
+    for (double end = SynthTimeOf(to); Spk().WavSynth.Time < end;) {
+        samples.clear();
+        SynthRender(Spk().WavSynth, std::min(end, Spk().WavSynth.Time + WavRate), samples);
+        WriteSamples(samples);
     }
-    if (fill) std::fwrite(block, 2, fill, Spk().Wav);
-    Spk().WavRenderedTo = to;
 }
 
 void SpeakerCloseOutputs() {
     if (Spk().Wav) {
+        // Sample n stands at machine time n * TicksPerSecond / WavRate.
         SpeakerCatchUp(MachineNow());
+        std::vector<int16_t> samples;
+        SynthFinish(Spk().WavSynth, MachineNow() * WavRate / TicksPerSecond, samples);
+        WriteSamples(samples);
         WriteWavHeader();
         std::fclose(Spk().Wav);
         Spk().Wav = nullptr;

@@ -127,6 +127,20 @@ uint8_t RowStride() {
     return Video().Crtc[0x13];
 }
 
+bool CgaDisplaying(uint64_t t) {
+    // The display runs for 400 of the frame's 450 lines, each after the
+    // horizontal retrace that takes the first fifth of the line.
+    return t % TicksPerRetrace < 400 * TicksPerScanLine &&
+           t % TicksPerScanLine >= TicksPerScanLine / 5;
+}
+
+void NoteSnow(uint8_t character, uint8_t attribute) {
+    uint64_t now = MachineNow();
+    if (Video().Kind != Adapter::Cga || Video().Mode == 0x13 || !CgaDisplaying(now)) return;
+    Video().Snow[Video().SnowNext] = SnowDash{now, character, attribute};
+    Video().SnowNext = (Video().SnowNext + 1) % SnowDashes;
+}
+
 void SetVideoMode(uint8_t mode) {
     if (mode == 0x13) {
         Video().Mode = 0x13;

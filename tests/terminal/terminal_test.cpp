@@ -277,7 +277,7 @@ TEST(TerminalSize, TooSmallShowsTheNeededSizeAndRecoversAfterAResize) {
     };
     const SizeCase cases[] = {
         {"echo", 60, 20, "at least 80 x 25", 80, 25, 0, -1},
-        {"echo", 100, 24, "at least 80 x 25", 100, 27, 1, -1},
+        {"tall", 100, 49, "at least 80 x 50", 100, 52, 1, 50},
         {"tall", 80, 25, "at least 80 x 50", 90, 52, 1, 50},
     };
     for (const auto& c : cases) {
@@ -297,6 +297,14 @@ TEST(TerminalSize, TooSmallShowsTheNeededSizeAndRecoversAfterAResize) {
         s.Send("q");
         EXPECT_EQ(s.WaitForExit(), 0);
     }
+}
+
+TEST(TerminalSize, TwentyFourRowsShowTheScreenWhileItsLastRowIsBlank) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 80, 24);
+    ASSERT_TRUE(s.WaitForRow(0, 0, "readyblink")) << s.ScreenText();
+    EXPECT_EQ(s.ScreenText().find("at least"), std::string::npos);
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 TEST(TerminalScreen, ScrollingTextEndsAsTheScreenShowsIt) {

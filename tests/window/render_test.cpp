@@ -1,0 +1,301 @@
+// The card's picture as screenshots show it: sizes and cell geometry of each
+// text mode, glyphs of the ROM font, colours through the DAC, blink and
+// cursor phases, mode 0x13 through the row stride, and the error paths.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scenario.h"
+#include "tests/window/picture.h"
+#include "tests/window/test_screen.h"
+
+namespace {
+
+ScreenImage Screenshot() {
+    TempFolder folder;
+    std::string path = folder.Path + "/shot.png", error;
+    EXPECT_TRUE(WriteScreenshot(path, error)) << error;
+    ScreenImage image;
+    EXPECT_TRUE(ReadPng(path, image));
+    return image;
+}
+
+// The dots of a 9x16 cell (1-based column and row) as '#' for the foreground;
+// every pixel must be the foreground or the background colour.
+std::vector<std::string> CellDots(const ScreenImage& image, int column, int row, Colour fg,
+                                  Colour bg) {
+    std::vector<std::string> rows(16, std::string(9, '?'));
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 9; x++) {
+            Colour c = PixelAt(image, (column - 1) * 9 + x, (row - 1) * 16 + y);
+            rows[y][x] = c == fg ? '#' : c == bg ? '.' : '?';
+        }
+    return rows;
+}
+
+void RunUntilFrame(uint64_t frame) {
+    WaitUntil(frame * TicksPerRetrace + 1000);
+}
+
+}  // namespace
+
+TEST(Screenshot, MenuScreenIs720x400WithItsListLinesInTheirColours) {
+    PowerOnForTest();
+    DrawTestScreen();
+    ScreenImage image = Screenshot();
+    ASSERT_EQ(image.Width, 720);
+    ASSERT_EQ(image.Height, 400);
+    struct Line {
+        int Row;
+        int From, To;
+        int Fg, Bg;
+    };
+    for (const Line& line :
+         {Line{TestHighlightRow, 6, 45, 15, 3}, Line{TestHighlightRow - 1, 6, 45, 15, 1},
+          Line{1, 1, 40, 14, 4}, Line{TestListTop - 2, 5, 46, 15, 1}})
+        for (int column = line.From; column <= line.To; column++)
+            EXPECT_EQ(CellDots(image, column, line.Row, TextColour(line.Fg), TextColour(line.Bg)),
+                      NineDotGlyph(static_cast<uint8_t>(ScreenText(line.Row, column, column)[0])))
+                << "row " << line.Row << " column " << column;
+}
+
+TEST(Screenshot, EveryGlyphIsTheNineDotRomFont) {
+    PowerOnForTest();
+    DrawTestScreen();
+    ScreenImage image = Screenshot();
+    for (int b = 0; b < 256; b++) {
+        int column = 9 + b % 32 * 2, row = TestGlyphTop + b / 32;
+        EXPECT_EQ(CellDots(image, column, row, TextColour(b % 15 + 1), TextColour(0)),
+                  NineDotGlyph(static_cast<uint8_t>(b)))
+            << "glyph " << b;
+    }
+}
+
+TEST(Screenshot, NinthDotOfTheSmallFontRepeatsTheEighthForLineDrawingOnly) {
+    PowerOnForTest();
+    SetTextMode(ModeColor80 + ModeFont8x8);
+    SetCursorShape(0x20, 0);
+    for (int b = 0; b < 256; b++) CellAt(b % 80, b / 80) = TextCell{static_cast<uint8_t>(b), 0x0F};
+    ScreenImage image = Screenshot();
+    for (int b = 0; b < 256; b++) {
+        int x = b % 80 * 9, y = b / 80 * 8;
+        bool lineDrawing = b >= 0xC0 && b <= 0xDF;
+        for (int line = 0; line < 8; line++)
+            EXPECT_EQ(PixelAt(image, x + 8, y + line),
+                      lineDrawing ? PixelAt(image, x + 7, y + line) : TextColour(0))
+                << "glyph " << b << " line " << line;
+    }
+}
+
+TEST(Screenshot, TextModesHaveTheCardsResolutionAndCells) {
+    struct Case {
+        const char* Adapter;
+        bool SmallFont;
+        int Width, Height, CellWidth, CellHeight, Rows;
+    };
+    const Case cases[] = {
+        {"vga", false, 720, 400, 9, 16, 25}, {"vga", true, 720, 400, 9, 8, 50},
+        {"ega", false, 640, 350, 8, 14, 25}, {"ega", true, 640, 350, 8, 8, 43},
+        {"cga", false, 640, 200, 8, 8, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Adapter) + (c.SmallFont ? " small font" : ""));
+        PowerOnForTest({std::string("--adapter=") + c.Adapter});
+        if (c.SmallFont) SetTextMode(ModeColor80 + ModeFont8x8);
+        ASSERT_EQ(TextRows(), c.Rows);
+        SetCursorShape(0x20, 0);
+        // Every cell a full block in a colour of its own position.
+        for (int r = 0; r < c.Rows; r++)
+            for (int x = 0; x < TextColumns; x++)
+                CellAt(x, r) = TextCell{0xDB, static_cast<uint8_t>((x + r) % 15 + 1)};
+        ScreenImage image = Screenshot();
+        ASSERT_EQ(image.Width, c.Width);
+        ASSERT_EQ(image.Height, c.Height);
+        int wrong = 0;
+        for (int y = 0; y < c.Height; y++)
+            for (int x = 0; x < c.Width; x++) {
+                int r = y / c.CellHeight, column = x / c.CellWidth;
+                Colour want = r < c.Rows ? TextColour((column + r) % 15 + 1) : Colour{0, 0, 0};
+                if (PixelAt(image, x, y) != want) wrong++;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Screenshot, BlinkingTextAndTheCursorFollowTheRetraceCount) {
+    PowerOnForTest();
+    CellAt(9, 4) = TextCell{0xDB, 0x8F};  // blinking white block at column 10, row 5
+    GotoXY(20, 10);                       // the cursor on a blank grey-on-black cell
+    struct Case {
+        uint64_t Frame;
+        bool BlinkShown, CursorShown;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{8, true, false}, Case{16, false, true},
+                          Case{24, false, false}, Case{32, true, true}}) {
+        RunUntilFrame(c.Frame);
+        ScreenImage image = Screenshot();
+        SCOPED_TRACE("frame " + std::to_string(c.Frame));
+        EXPECT_EQ(PixelAt(image, 9 * 9 + 4, 4 * 16 + 8),
+                  c.BlinkShown ? TextColour(15) : TextColour(0));
+        for (int line = 11; line <= 15; line++)
+            EXPECT_EQ(PixelAt(image, 19 * 9 + 4, 9 * 16 + line),
+                      c.CursorShown && (line == 13 || line == 14) ? TextColour(7) : TextColour(0))
+                << "line " << line;
+    }
+    SetCursorShape(0x20, 0);
+    RunUntilFrame(40);
+    EXPECT_EQ(PixelAt(Screenshot(), 19 * 9 + 4, 9 * 16 + 13), TextColour(0));
+}
+
+TEST(Screenshot, ColoursComeThroughTheDac) {
+    PowerOnForTest();
+    DrawTestScreen();
+    PortOut(0x3C8, 1);  // blue, the screen's background
+    for (uint8_t v : {63, 32, 0}) PortOut(0x3C9, v);
+    EXPECT_EQ(PixelAt(Screenshot(), 719, 200), (Colour{255, 130, 0}));
+    Palette black{};
+    WritePalette(black);
+    ScreenImage image = Screenshot();
+    int lit = 0;
+    for (uint8_t v : image.Rgb) lit += v != 0;
+    EXPECT_EQ(lit, 0);
+}
+
+TEST(Screenshot, Mode13hIs320x200ThroughTheRowStride) {
+    PowerOnForTest();
+    SetVideoMode(0x13);
+    FrameBuffer& frame = VideoMemory();
+    for (int i = 0; i < 65536; i++) frame.Bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    PortOut(0x3C8, 0);
+    for (int i = 0; i < 768; i++) PortOut(0x3C9, static_cast<uint8_t>(i * 5));
+    for (int stride : {40, 0, 20, 255}) {
+        SCOPED_TRACE("stride " + std::to_string(stride));
+        PortOut(0x3D4, 0x13);
+        PortOut(0x3D5, static_cast<uint8_t>(stride));
+        ScreenImage image = Screenshot();
+        ASSERT_EQ(image.Width, 320);
+        ASSERT_EQ(image.Height, 200);
+        int wrong = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                int entry = frame.Bytes[(8 * stride * y + x) & 0xFFFF];
+                const uint8_t* dac = TheMachine.Video.Dac[entry];
+                auto widen = [](int v) { return v * 255 / 63 + (v * 255 % 63 >= 32 ? 1 : 0); };
+                if (PixelAt(image, x, y) != Colour{widen(dac[0]), widen(dac[1]), widen(dac[2])})
+                    wrong++;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Screenshot, MissingFontNamesThePackageToInstall) {
+    TempFolder empty;
+    PowerOnForTest();
+    SetFontFolder(empty.Path);
+    std::string error;
+    EXPECT_FALSE(WriteScreenshot(empty.Path + "/shot.png", error));
+    EXPECT_NE(error.find("Px_IBM_VGA9.ttf"), std::string::npos) << error;
+    EXPECT_NE(error.find("install the fonts-pc package"), std::string::npos) << error;
+    SetVideoMode(0x13);  // graphics needs no font
+    EXPECT_TRUE(WriteScreenshot(empty.Path + "/shot.png", error)) << error;
+    SetFontFolder("/usr/share/fonts/pc");
+}
+
+TEST(Screenshot, UnwritablePathIsReported) {
+    PowerOnForTest();
+    std::string error;
+    EXPECT_FALSE(WriteScreenshot("/nonexistent-folder/shot.png", error));
+    EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+TEST(Screenshot, KeyScriptAndExitScreenshotsOfTheRealProgram) {
+    TempFolder folder;
+    std::string during = folder.Path + "/during.png", atExit = folder.Path + "/exit.png";
+    RunResult run = RunProgram(
+        WINDOW_PROBE_PATH, {"--keys=+50 shot:" + during + " 5 +50 q", "--screenshot=" + atExit});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    ScreenImage first, last;
+    ASSERT_TRUE(ReadPng(during, first));
+    ASSERT_TRUE(ReadPng(atExit, last));
+    ASSERT_EQ(first.Width * 10000 + first.Height, 720 * 10000 + 400);
+    ASSERT_EQ(last.Width * 10000 + last.Height, 720 * 10000 + 400);
+    // The highlighted list line: 16 lines high at 25 rows, 8 at 50.
+    const Colour cyan = TextColour(3), blue = TextColour(1);
+    int x = 5 * 9 + 8;  // the ninth dot of the line's first cell, always background
+    EXPECT_EQ(PixelAt(first, x, (TestHighlightRow - 1) * 16), cyan);
+    EXPECT_EQ(PixelAt(first, x, (TestHighlightRow - 1) * 16 - 1), blue);
+    EXPECT_EQ(PixelAt(last, x, (TestHighlightRow - 1) * 8), cyan);
+    EXPECT_EQ(PixelAt(last, x, (TestHighlightRow - 1) * 8 + 8), blue);
+}
+
+TEST(Screenshot, CgaSnowsWhereTheBeamWasUnlessSnowIsChecked) {
+    PowerOnForTest({"--adapter=cga"});
+    SetCursorShape(0x20, 0);
+    SetTextAttribute(0x0F);
+    ASSERT_TRUE(CheckSnow());
+    // Scan line 100 of the frame (screen line 50), halfway across the display.
+    auto beamAtLine100 = [](uint64_t frame) {
+        constexpr uint64_t blanking = TicksPerScanLine / 5;
+        WaitUntil(frame * TicksPerRetrace + 100 * TicksPerScanLine + blanking +
+                  (TicksPerScanLine - blanking) / 2);
+    };
+    auto litOnLine50 = [](const ScreenImage& image) {
+        std::string dots;
+        for (int x = 0; x < 640; x++) dots += PixelAt(image, x, 50) == TextColour(0) ? '.' : '#';
+        return dots;
+    };
+    const std::string dark(640, '.');
+    beamAtLine100(5);
+    WriteChar(0xDB);
+    EXPECT_EQ(litOnLine50(Screenshot()), dark);  // waited for the retrace: no snow
+
+    SetCheckSnow(false);
+    beamAtLine100(6);
+    WriteChar(0xDB);
+    std::string expected = dark;
+    expected.replace(40 * 8, 8, 8, '#');  // the block's line, one cell wide, under the beam
+    EXPECT_EQ(litOnLine50(Screenshot()), expected);
+    beamAtLine100(7);
+    EXPECT_EQ(litOnLine50(Screenshot()), dark);  // gone with the next frame
+}
+
+// Runs a program with a key script that ends in a dump and a screenshot at
+// +ms, and checks every cell of the picture against the dump, with blinking
+// text and the cursor shown (ms must fall in a frame where both are).
+void ExpectScreenshotMatchesDump(const std::string& program, const std::string& workdir, int ms) {
+    TempFolder folder;
+    std::string snap = folder.Path + "/screen.json", shot = folder.Path + "/screen.png";
+    RunResult run = RunProgram(
+        program, {"--keys=+" + std::to_string(ms) + " snap:" + snap + " shot:" + shot}, workdir);
+    ASSERT_EQ(run.ExitCode, 3) << run.Stderr;
+    std::ifstream in(snap);
+    nlohmann::json dump = nlohmann::json::parse(in);
+    ScreenImage image;
+    ASSERT_TRUE(ReadPng(shot, image));
+    ASSERT_EQ(image.Width * 10000 + image.Height, 720 * 10000 + 400);
+    bool cursor = dump["cursor"]["visible"];
+    int cursorX = dump["cursor"]["x"], cursorY = dump["cursor"]["y"];
+    for (int row = 1; row <= 25; row++)
+        for (int column = 1; column <= 80; column++) {
+            int attr = DumpAttr(dump, column, row);
+            std::vector<std::string> want =
+                NineDotGlyph(static_cast<uint8_t>(DumpChar(dump, column, row)));
+            if (cursor && column == cursorX && row == cursorY)
+                want[13] = want[14] = std::string(9, '#');
+            ASSERT_EQ(
+                CellDots(image, column, row, TextColour(attr & 15), TextColour(attr >> 4 & 7)),
+                want)
+                << "row " << row << " column " << column;
+        }
+}
+
+TEST(Screenshot, AgreesWithTheScreenDumpTakenAtTheSameMoment) {
+    // Frame 3 (43 ms): blinking text and the cursor are both shown.
+    ExpectScreenshotMatchesDump(WINDOW_PROBE_PATH, "", 43);
+}
+
+TEST(Screenshot, ViewerMenuAgreesWithItsScreenDump) {
+    // Frame 224 (3.2 s): the menu is up, blink and cursor phases both shown.
+    ExpectScreenshotMatchesDump("viewer", TESTS_DATA_PATH "/realart/cleaner", 3200);
+}

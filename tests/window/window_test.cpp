@@ -1,0 +1,208 @@
+// The window front end under SDL's dummy video driver: the real program
+// in a window taking a screenshot, host keys becoming PC keys, closing the
+// window, and the picture's place in a resized window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/frontend.h"
+#include "platform/frontend_window.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scenario.h"
+#include "tests/window/picture.h"
+#include "tests/window/test_screen.h"
+
+namespace {
+
+// The software renderer needs no GPU and keeps the last picture readable
+// after it is shown.
+void UseOffscreenDrivers() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void OpenWindow() {
+    UseOffscreenDrivers();
+    PowerOnForTest({"--display=window", "--clock=virtual"});
+    ASSERT_EQ(TheMachine.ActiveDisplay, Display::Window);
+}
+
+void PushKey(SDL_Keycode sym, SDL_Scancode position, uint16_t mod, const char* text) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = position;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    if (text) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
+        SDL_PushEvent(&t);
+    }
+}
+
+Colour WindowPixel(int x, int y) {
+    uint8_t rgb[3];
+    SDL_Rect one{x, y, 1, 1};
+    SDL_RenderReadPixels(TheMachine.Window->Renderer, &one, SDL_PIXELFORMAT_RGB24, rgb, 3);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+}  // namespace
+
+TEST(WindowFrontEnd, RealProgramRunsInAWindowAndTakesAScreenshot) {
+    UseOffscreenDrivers();
+    TempFolder folder;
+    std::string shot = folder.Path + "/window.png";
+    RunResult run = RunProgram(WINDOW_PROBE_PATH,
+                               {"--display=window", "--keys=+200 shot:" + shot + " s +150 q"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    ScreenImage image;
+    ASSERT_TRUE(ReadPng(shot, image));
+    EXPECT_EQ(image.Width, 720);
+    EXPECT_EQ(image.Height, 400);
+    EXPECT_EQ(PixelAt(image, 5 * 9 + 8, (TestHighlightRow - 1) * 16), TextColour(3));
+}
+
+TEST(WindowFrontEnd, MissingFontNamesThePackageAndAnotherDisplayIsUsed) {
+    UseOffscreenDrivers();
+    TempFolder empty;
+    SetFontFolder(empty.Path);
+    testing::internal::CaptureStderr();
+    PowerOnForTest({"--display=window", "--clock=virtual"});
+    std::string message = testing::internal::GetCapturedStderr();
+    SetFontFolder("/usr/share/fonts/pc");
+    EXPECT_NE(TheMachine.ActiveDisplay, Display::Window);
+    EXPECT_EQ(TheMachine.Window, nullptr);
+    EXPECT_NE(message.find("install the fonts-pc package"), std::string::npos) << message;
+}
+
+TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {
+    OpenWindow();
+    struct Case {
+        SDL_Keycode Sym;
+        SDL_Scancode Position;
+        uint16_t Mod;
+        const char* Text;
+        uint8_t Char, Scan;
+    };
+    const Case cases[] = {
+        {SDLK_F1, SDL_SCANCODE_F1, 0, nullptr, 0, 0x3B},
+        {SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, nullptr, 0, 0x54},
+        {SDLK_F10, SDL_SCANCODE_F10, KMOD_LALT, nullptr, 0, 0x71},
+        {SDLK_F12, SDL_SCANCODE_F12, KMOD_RCTRL, nullptr, 0, 0x8A},
+        {SDLK_UP, SDL_SCANCODE_UP, 0, nullptr, 0, 0x48},
+        {SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL, nullptr, 0, 0x77},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, nullptr, 0, 0x51},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, 0, nullptr, 0x0D, 0x1C},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, nullptr, 0x1B, 0x01},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, nullptr, 0x08, 0x0E},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, nullptr, 0, 0x0F},
+        {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, nullptr, 0x01, 0x1E},
+        {SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x", 0, 0x2D},
+        {SDLK_a, SDL_SCANCODE_A, 0, "a", 'a', 0x1E},
+        {SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A", 'A', 0x1E},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 0, " ", ' ', 0x39},
+        {SDLK_8, SDL_SCANCODE_8, KMOD_LSHIFT, "*", '*', 0x09},
+        {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0, "\xc3\xa9", 0x82, 0},  // e acute
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, 0, nullptr, 0, 0x48},
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, "8", '8', 0x48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.Sym)) + " mod " + std::to_string(c.Mod));
+        PushKey(c.Sym, c.Position, c.Mod, c.Text);
+        WindowWait(0);
+        ASSERT_FALSE(KeyboardEmpty());
+        EXPECT_EQ(KeyboardPop(), c.Scan << 8 | c.Char);
+        EXPECT_TRUE(KeyboardEmpty());
+    }
+}
+
+TEST(WindowFrontEnd, CtrlCAndCtrlBreakRaiseBreakAndAltEnterIsFullScreen) {
+    for (SDL_Keycode sym : {SDLK_c, SDLK_PAUSE}) {
+        OpenWindow();
+        PushKey(sym, SDL_GetScancodeFromKey(sym), KMOD_LCTRL, nullptr);
+        WindowWait(0);
+        EXPECT_TRUE(TheMachine.Keyboard.BreakPending);
+        EXPECT_TRUE(KeyboardEmpty());
+    }
+    EXPECT_FALSE(TheMachine.Window->FullScreen);
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
+    WindowWait(0);
+    EXPECT_TRUE(TheMachine.Window->FullScreen);
+    EXPECT_TRUE(KeyboardEmpty());
+}
+
+TEST(WindowFrontEnd, ClosingTheWindowEndsTheRunLikeAHangUp) {
+    OpenWindow();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    WindowWait(0);
+    EXPECT_EQ(TheMachine.SignalSeen, SIGHUP);
+    TheMachine.SignalSeen = 0;
+}
+
+TEST(WindowFrontEnd, PrintScreenSavesAScreenshotInTheCurrentFolder) {
+    OpenWindow();
+    TempFolder folder;
+    std::string before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(folder.Path.c_str()), 0);
+    PushKey(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, nullptr);
+    PushKey(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, nullptr);
+    WindowWait(0);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    ScreenImage image;
+    EXPECT_TRUE(ReadPng(folder.Path + "/test-001.png", image));
+    EXPECT_TRUE(ReadPng(folder.Path + "/test-002.png", image));
+    EXPECT_TRUE(KeyboardEmpty());
+}
+
+TEST(WindowFrontEnd, PictureIsAFourByThreeScreenAtWholeMultiplesAcross) {
+    OpenWindow();
+    SetCursorShape(0x20, 0);
+    SetTextAttribute(0x1F);
+    ClearWindow();
+    const Colour black = {0, 0, 0}, blue = TextColour(1);
+    struct Case {
+        bool Graphics;
+        int WindowWidth, WindowHeight;
+        SDL_Rect Screen;
+    };
+    for (const Case& c :
+         {Case{false, 1000, 600, {140, 30, 720, 540}},
+          Case{false, 1500, 1200, {30, 60, 1440, 1080}}, Case{false, 720, 540, {0, 0, 720, 540}},
+          Case{false, 600, 300, {100, 0, 400, 300}}, Case{true, 1000, 600, {180, 60, 640, 480}},
+          Case{true, 1500, 1200, {110, 120, 1280, 960}}}) {
+        SCOPED_TRACE(std::to_string(c.WindowWidth) + "x" + std::to_string(c.WindowHeight) +
+                     (c.Graphics ? " mode 0x13" : " text"));
+        if (c.Graphics && TheMachine.Video.Mode != 0x13) {
+            SetVideoMode(0x13);
+            std::memset(VideoMemory().Bytes, 1, 64000);  // all blue
+        }
+        SDL_SetWindowSize(TheMachine.Window->Window, c.WindowWidth, c.WindowHeight);
+        MarkScreenChanged();
+        WindowWait(0);
+        TheMachine.Clock.Now += TicksPerRetrace;
+        FrontEndPresent();
+        const SDL_Rect& s = c.Screen;
+        int middleX = s.x + s.w / 2, middleY = s.y + s.h / 2;
+        EXPECT_EQ(WindowPixel(middleX, s.y + 2), blue);
+        EXPECT_EQ(WindowPixel(middleX, s.y + s.h - 3), blue);
+        EXPECT_EQ(WindowPixel(s.x + 2, middleY), blue);
+        EXPECT_EQ(WindowPixel(s.x + s.w - 3, middleY), blue);
+        if (s.y > 0) {
+            EXPECT_EQ(WindowPixel(middleX, s.y - 2), black);
+        }
+        if (s.x > 0) {
+            EXPECT_EQ(WindowPixel(s.x - 2, middleY), black);
+        }
+    }
+}
