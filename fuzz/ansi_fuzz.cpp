@@ -2,11 +2,16 @@
 // clock: the stream, the sequence executor, the music player and the console
 // together. Music takes no host time (every Delay moves the clock at once).
 // The first byte picks the screen (bit 0: the 43/50-line mode; bit 1: the
-// 24-row window of a file display; bit 2: CGA snow checking); the rest is
-// written in pieces the way the viewer writes an art file's lines, each
-// ending at a CR or after 255 bytes. After every piece the cursor is inside
-// the window and the speaker is silent.
+// 24-row window of a file display; bit 2: CGA snow checking) and, in bits
+// 3-5, a piece length for the second run below. The rest is written in
+// pieces the way the viewer writes an art file's lines, each ending at a CR
+// or after 255 bytes; after every piece the cursor is inside the window and
+// the speaker is silent. Then the same bytes are written again from the same
+// start in pieces of 1 to 8 bytes: the renderer's state carries over from
+// one text to the next, so the screen, the cursor, the colours and the
+// machine time must come out the same.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +21,44 @@
 #include "viewer/ansi/music.h"
 #include "viewer/ansi/state.h"
 
+namespace {
+
+// Each run starts on a fresh screen, renderer and clock, so that it does not
+// depend on the inputs before it.
+void StartRun(uint8_t setup) {
+    TheMachine.Clock.Now = 0;
+    NoSound();
+    AnsiState = AnsiStateRecord{};
+    MusicState = MusicStateRecord{};
+    StartAnsi();
+    SetTextMode(setup & 1 ? ModeColor80 + ModeFont8x8 : ModeColor80);
+    if (setup & 2) SetWindow(1, 1, 80, 24);
+    SetCheckSnow(setup & 4);
+}
+
+struct Outcome {
+    std::vector<uint8_t> Cells;
+    int X = 0, Y = 0;
+    uint8_t Attribute = 0;
+    uint64_t Now = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Result() {
+    Outcome o;
+    const auto* cells = reinterpret_cast<const uint8_t*>(TheMachine.Video.Text);
+    o.Cells.assign(cells, cells + sizeof TheMachine.Video.Text);
+    o.X = WhereX();
+    o.Y = WhereY();
+    o.Attribute = TextAttribute();
+    o.Now = TheMachine.Clock.Now;
+    return o;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The clock starts at 0 for every input, and no input of the longest
+    // The clock starts at 0 for every run, and no input of the longest
     // length can play music for 10^11 ms, so the time limit is never met.
     std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual",
                                      "--max-time=100000000000"};
@@ -30,19 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    // Each input starts on a fresh screen, renderer and clock, so that its
-    // run does not depend on the inputs before it.
-    TheMachine.Clock.Now = 0;
-    NoSound();
-    AnsiState = AnsiStateRecord{};
-    MusicState = MusicStateRecord{};
-    StartAnsi();
-    SetTextMode(data[0] & 1 ? ModeColor80 + ModeFont8x8 : ModeColor80);
-    if (data[0] & 2) SetWindow(1, 1, 80, 24);
-    SetCheckSnow(data[0] & 4);
+    StartRun(data[0]);
     const int width = TheMachine.Console.WindowRight - TheMachine.Console.WindowLeft + 1;
     const int height = TheMachine.Console.WindowBottom - TheMachine.Console.WindowTop + 1;
-
     for (size_t at = 1; at < size;) {
         size_t end = at;
         while (end < size && end - at < 255 && data[end++] != '\r') {
@@ -53,5 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(WhereY() >= 1 && WhereY() <= height);
         FUZZ_CHECK(!TheMachine.Speaker.On);
     }
+    Outcome lines = Result();
+
+    StartRun(data[0]);
+    const size_t piece = (data[0] >> 3 & 7) + 1;
+    for (size_t at = 1; at < size; at += piece)
+        WriteAnsi(String255::FromBytes(data + at, std::min(piece, size - at)));
+    FUZZ_CHECK(Result() == lines);
     return 0;
 }

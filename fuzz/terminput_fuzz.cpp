@@ -4,10 +4,15 @@
 // piece are taken from the keyboard buffer as the program would read them,
 // and what waits for more input is given the escape timeout when no input
 // follows. Every byte is decoded in the end, each key is a character or an
-// extended key with its scan code, and no byte makes more than one key.
+// extended key with its scan code, and no byte makes more than one key. The
+// same bytes arriving one at a time (with no timeout between them) give the
+// same keys and as many Ctrl-Breaks: how a read splits the input must not
+// change what was typed. (Only where the Ctrl-Breaks fall among the keys may
+// differ: a Ctrl-Break passes keys that wait for room in a full buffer.)
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/check.h"
 #include "platform/frontend.h"
@@ -15,14 +20,54 @@
 
 namespace {
 
-size_t TakeKeys() {
-    size_t keys = 0;
+struct Typed {
+    std::vector<uint16_t> Keys;
+    int Breaks = 0;
+    bool operator==(const Typed&) const = default;
+};
+
+void TakeKeys(Typed& typed) {
     while (!KeyboardEmpty()) {
         uint16_t key = KeyboardPop();
         FUZZ_CHECK(key != 0);  // (0, 0) is no key at all
-        keys++;
+        typed.Keys.push_back(key);
     }
+    typed.Breaks += TheMachine.Keyboard.BreakPending;
     TheMachine.Keyboard.BreakPending = false;
+}
+
+// Decodes what waits until it needs more input.
+void DecodeAll(std::string& waiting, Typed& keys) {
+    for (;;) {
+        std::string before = waiting;
+        waiting = TerminalDecode(waiting, false);
+        TakeKeys(keys);
+        FUZZ_CHECK(waiting.size() <= before.size());
+        if (waiting.empty() || waiting == before) return;
+    }
+}
+
+// The bytes arriving in pieces of at most `piece` bytes, with the timeout
+// after the last.
+Typed Decode(const uint8_t* data, size_t size, size_t piece) {
+    TheMachine.Keyboard = KeyboardUnit{};
+    Typed keys;
+    std::string waiting;
+    size_t at = 0;
+    while (at < size || !waiting.empty()) {
+        size_t end = at;
+        while (end < size && end - at < piece && data[end++] != 3) {
+        }
+        waiting.append(reinterpret_cast<const char*>(data + at), end - at);
+        at = end;
+        DecodeAll(waiting, keys);
+        if (at == size && !waiting.empty()) {
+            std::string before = waiting;
+            waiting = TerminalDecode(waiting, true);
+            TakeKeys(keys);
+            FUZZ_CHECK(waiting.size() < before.size());
+        }
+    }
     return keys;
 }
 
@@ -34,30 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TheMachine.Keyboard = KeyboardUnit{};
-    std::string waiting;
-    size_t keys = 0, at = 0;
-    while (at < size || !waiting.empty()) {
-        size_t end = at;
-        while (end < size && data[end++] != 3) {
-        }
-        waiting.append(reinterpret_cast<const char*>(data + at), end - at);
-        at = end;
-        for (;;) {
-            std::string before = waiting;
-            waiting = TerminalDecode(waiting, false);
-            keys += TakeKeys();
-            FUZZ_CHECK(waiting.size() <= before.size());
-            if (waiting.empty() || waiting == before) break;
-        }
-        // Nothing more arrives for a while: the timeout decides the rest.
-        if (at == size && !waiting.empty()) {
-            std::string before = waiting;
-            waiting = TerminalDecode(waiting, true);
-            keys += TakeKeys();
-            FUZZ_CHECK(waiting.size() < before.size());
-        }
-    }
-    FUZZ_CHECK(keys <= size);
+    Typed whole = Decode(data, size, size);
+    FUZZ_CHECK(whole.Keys.size() + whole.Breaks <= size);
+    FUZZ_CHECK(Decode(data, size, 1) == whole);
     return 0;
 }

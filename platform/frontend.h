@@ -45,7 +45,8 @@ void TerminalClose();
 // strings that terminfo gives for $TERM, into the keyboard buffer and the
 // Ctrl-Break flag. With timedOut an unfinished sequence at the front is taken
 // the way the escape timeout takes it. Returns the bytes still waiting (for
-// more input, or for room in the keyboard buffer).
+// more input, or for room in the keyboard buffer); the next call takes them
+// back with any new bytes after them.
 std::string TerminalDecode(const std::string& bytes, bool timedOut);
 
 bool WindowOpen(std::string& error);

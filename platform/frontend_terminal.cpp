@@ -110,6 +110,7 @@ struct TerminalState {
     int64_t NextFrameNs = 0;
 
     std::string In;              // input bytes not yet decoded
+    int BreaksAhead = 0;         // Ctrl-Cs in In already acted on while the buffer was full
     int64_t PendingSinceNs = 0;  // when an unfinished sequence was first seen
 };
 
@@ -822,9 +823,13 @@ bool DecodeInput(TerminalState& t) {
     while (!t.In.empty()) {
         if (TheMachine.Keyboard.Count == KeyboardPlaces) {
             // The keyboard buffer is full: keys wait here, but Ctrl-C goes on.
-            size_t at = t.In.find('\x03');
+            // Its byte stays where it is, so that the bytes around it decode
+            // as they would have, and is passed over when its turn comes.
+            size_t at = std::string::npos;
+            for (int k = 0, from = 0; k <= t.BreaksAhead; k++, from = static_cast<int>(at) + 1)
+                if ((at = t.In.find('\x03', from)) == std::string::npos) break;
             if (at == std::string::npos) break;
-            t.In.erase(at, 1);
+            t.BreaksAhead++;
             RaiseBreak();
             any = true;
             continue;
@@ -837,7 +842,9 @@ bool DecodeInput(TerminalState& t) {
         }
         t.PendingSinceNs = 0;
         t.In.erase(0, r.Length ? r.Length : 1);
-        if (r.What == Decoded::Break) {
+        if (r.What == Decoded::Break && t.BreaksAhead > 0) {
+            t.BreaksAhead--;
+        } else if (r.What == Decoded::Break) {
             RaiseBreak();
             any = true;
         } else if (r.What == Decoded::Key) {
