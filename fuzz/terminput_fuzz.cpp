@@ -4,11 +4,13 @@
 // piece are taken from the keyboard buffer as the program would read them,
 // and what waits for more input is given the escape timeout when no input
 // follows. Every byte is decoded in the end, each key is a character or an
-// extended key with its scan code, and no byte makes more than one key. The
+// extended key with its scan code, no byte makes more than one key, and
+// every Ctrl-C byte is one Ctrl-Break (no sequence may swallow it). The
 // same bytes arriving one at a time (with no timeout between them) give the
 // same keys and as many Ctrl-Breaks: how a read splits the input must not
 // change what was typed. (Only where the Ctrl-Breaks fall among the keys may
 // differ: a Ctrl-Break passes keys that wait for room in a full buffer.)
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Typed whole = Decode(data, size, size);
     FUZZ_CHECK(whole.Keys.size() + whole.Breaks <= size);
+    FUZZ_CHECK(whole.Breaks == std::count(data, data + size, 3));
     FUZZ_CHECK(Decode(data, size, 1) == whole);
     return 0;
 }

@@ -683,7 +683,8 @@ DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
             return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, 3};
         char f = in[3];
         if (f >= 'A' && f <= 'E') return DecodeResult{Decoded::Key, 4, Extended(F1 + f - 'A', 0)};
-        return DecodeResult{Decoded::Ignored, 4};
+        // A control byte is no part of it: it is decoded on its own (Ctrl-C too).
+        return DecodeResult{Decoded::Ignored, f >= 0x20 && f <= 0x7E ? 4u : 3u};
     }
     size_t i = 2;
     int params[2] = {0, 0}, count = 0;
@@ -713,7 +714,8 @@ DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
             length++;
         if (length == in.size())
             return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, length};
-        return DecodeResult{Decoded::Ignored, length + 1};
+        auto last = static_cast<uint8_t>(in[length]);
+        return DecodeResult{Decoded::Ignored, last >= 0x20 && last <= 0x7E ? length + 1 : length};
     }
     int modifiers = count >= 2 && params[1] > 1 ? params[1] - 1 : 0;
     if (intro == 'O' && count >= 1 && params[0] > 1) modifiers = params[0] - 1;  // ESC O 2 P
