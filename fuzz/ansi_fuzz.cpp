@@ -2,15 +2,20 @@
 // clock: the stream, the sequence executor, the music player and the console
 // together. Music takes no host time (every Delay moves the clock at once).
 // The first byte picks the screen (bit 0: the 43/50-line mode; bit 1: the
-// 24-row window of a file display; bit 2: CGA snow checking) and, in bits
-// 3-5, a piece length for the second run below. The rest is written in
+// 24-row window of a file display; bit 2: CGA snow checking), in bits 3-5 a
+// piece length for the second run below, and in bit 6 the check of the dump. The rest is written in
 // pieces the way the viewer writes an art file's lines, each ending at a CR
 // or after 255 bytes; after every piece the cursor is inside the window and
 // the speaker is silent. Then the same bytes are written again from the same
 // start in pieces of 1 to 8 bytes: the renderer's state carries over from
 // one text to the next, so the screen, the cursor, the colours and the
-// machine time must come out the same.
+// machine time must come out the same. The screen's JSON dump (checked for
+// some inputs only, as it takes a while) is valid JSON whose cells and text
+// rows show what text memory holds.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!TheMachine.Speaker.On);
     }
     Outcome lines = Result();
+
+    nlohmann::json dump =
+        data[0] & 0x40 ? nlohmann::json::parse(ScreenDumpJson()) : nlohmann::json();
+    for (int y = 0; !dump.is_null() && y < TheMachine.Video.Rows; y++) {
+        std::string cells, text;
+        for (int x = 0; x < TextColumns; x++) {
+            const TextCell& c = CellAt(x, y);
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "%02x%02x", c.Char, c.Attr);
+            cells += hex;
+            text += Cp437ToUtf8(c.Char);
+        }
+        FUZZ_CHECK(dump.at("cells").at(y) == cells);
+        FUZZ_CHECK(dump.at("text").at(y) == text);
+    }
 
     StartRun(data[0]);
     const size_t piece = (data[0] >> 3 & 7) + 1;

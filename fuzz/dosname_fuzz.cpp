@@ -34,6 +34,12 @@ std::string Upper(std::string s) {
     return s;
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 void RemoveFolder() {
     std::error_code ec;
     fs::remove_all(fs::path(Folder).parent_path(), ec);
@@ -131,6 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(handle >= 0);
         uint8_t content[300];
         int n = DosRead(handle, content, sizeof content);
+        DosClose(handle);
+        FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.HostName);
+        // DOS names know no case: the name in lower case opens the same file.
+        handle = DosOpen(String255(("c:\\" + Lower(e.DosName)).c_str()));
+        FUZZ_CHECK(handle >= 0);
+        n = DosRead(handle, content, sizeof content);
         DosClose(handle);
         FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.HostName);
     }
