@@ -31,6 +31,7 @@ const char* const OptionsHelp =
     "  --screenshot=FILE.png           write the final screen as a picture\n"
     "  --speaker-log=FILE              write each change of the speaker: <time_ms> <hz>\n"
     "  --wav=FILE                      record the speaker as a WAV file\n"
+    "  --sound=on|off                  play the speaker on the host's sound device (on)\n"
     "  --clock=virtual|real            machine time (headless: virtual, else real)\n"
     "  --max-time=MS                   end a scripted run after MS of machine time\n"
     "  --start-mode=3|259|19           the video mode the PC is in at start\n"
@@ -87,6 +88,13 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
             else
                 return bad();
             o.ClockGiven = true;
+        } else if (name == "--sound") {
+            if (value == "on")
+                o.SoundOn = true;
+            else if (value == "off")
+                o.SoundOn = false;
+            else
+                return bad();
         } else if (name == "--max-time") {
             if (!ParseNumber(value, o.MaxTimeMs) || o.MaxTimeMs == 0) return bad();
         } else if (name == "--start-mode") {
