@@ -412,7 +412,7 @@ TEST(TerminalInput, GarbledInputLeavesTheDecoderWorking) {
 
 // On the real clock the speaker plays through the sound device (here SDL's
 // disk driver, which records what the device would play); --sound=off keeps
-// the device closed.
+// the device closed, and a build without SDL2 is always silent.
 TEST(TerminalSound, AToneReachesTheSoundDeviceUnlessSoundIsOff) {
     TempFolder folder;
     for (bool on : {true, false}) {
@@ -427,7 +427,7 @@ TEST(TerminalSound, AToneReachesTheSoundDeviceUnlessSoundIsOff) {
         ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
         s.Send("q");
         EXPECT_EQ(s.WaitForExit(), 0);
-        EXPECT_EQ(LoudSamples(recording) > 0, on);
+        EXPECT_EQ(LoudSamples(recording) > 0, on && HOST_SOUND_BUILT);
         EXPECT_TRUE(SameModes(s.Before, s.Modes()));
         EXPECT_EQ(ForeignBytes(s.Output), "");
     }
