@@ -378,7 +378,9 @@ def big_logo_width(word, gap=2):
 def big_logo(canvas, x, y, word, gradient, shadow=8, gap=2):
     """Big block letters from full and half blocks: pixel row p of the
     letters takes gradient[p], and a shadow one column right and one pixel
-    row down falls wherever the letters leave the cell free."""
+    row down falls wherever the letters leave a pixel free, in shade blocks
+    where it fills a whole cell. A cell holds two colours only when one
+    of them can be a background; otherwise its upper pixel wins."""
     pixels = {}
     cx = x
     for c in word:
@@ -399,7 +401,7 @@ def big_logo(canvas, x, y, word, gradient, shadow=8, gap=2):
                 bottom = shadow
             if top is None and bottom is None:
                 continue
-            if top == bottom == shadow and (px, 2 * cy) in shade:
+            if (px, 2 * cy) in shade and (px, 2 * cy + 1) in shade:
                 canvas.put(px, y + cy, MEDIUM, shadow)
             elif top == bottom:
                 canvas.put(px, y + cy, FULL, top)

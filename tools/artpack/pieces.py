@@ -4,8 +4,8 @@ import math
 import os
 import random
 
-from ansiart import (Canvas, art_file, encode, music, logo, logo_width, big_logo, big_logo_width,
-                     fade_bar, cp,
+from ansiart import (Canvas, art_file, encode, music, logo, logo_width, big_logo,
+                     big_logo_width, fade_bar, cp,
                      FULL, UPPER, LOWER, LIGHT, MEDIUM, DARK, BULLET, SMALLDOT)
 
 SHADES = [0x20, LIGHT, MEDIUM, DARK, FULL]
