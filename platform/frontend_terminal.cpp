@@ -14,6 +14,9 @@
 // rxvt and the Linux console. Ctrl-C is the PC's Ctrl-Break. A lone Esc is
 // told from the start of a sequence by a pause of 30 ms.
 //
+// The speaker plays through the host's sound device when there is one
+// (audio.cpp); the waits wake in time to keep it fed.
+//
 // The only state is the TerminalState record that TheMachine.Terminal points
 // to; the SIGWINCH and SIGCONT handlers only set its flags, and a crash gives
 // the terminal back before the program dies.
@@ -22,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -31,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/frontend.h"
 
 // After the system headers: term.h defines a macro for every capability name.
@@ -1007,6 +1012,7 @@ bool TerminalOpen(std::string& error) {
     t->Out = t->EnterScreen + "\x1b[?25l";
     t->CursorShown = false;
     WriteAll(*t, t->Out);
+    AudioOpen();
     return true;
 }
 
@@ -1015,9 +1021,10 @@ void TerminalPresent() {
     TerminalState& t = Term();
     if (HostNowNs() < t.NextFrameNs) {
         t.FramePending = true;
-        return;
+    } else {
+        Draw(t);
     }
-    Draw(t);
+    AudioFeed();
 }
 
 void TerminalWait(int64_t hostDeadlineNs) {
@@ -1031,6 +1038,7 @@ void TerminalWait(int64_t hostDeadlineNs) {
             return;
         }
         bool input = DecodeInput(t);
+        AudioFeed();
         int64_t now = HostNowNs();
         if (t.FramePending && now >= t.NextFrameNs) Draw(t);
         if (input || TheMachine.SignalSeen || now >= hostDeadlineNs) return;
@@ -1038,6 +1046,7 @@ void TerminalWait(int64_t hostDeadlineNs) {
         if (t.PendingSinceNs && t.PendingSinceNs + EscapeTimeoutNs < until)
             until = t.PendingSinceNs + EscapeTimeoutNs;
         if (t.FramePending && t.NextFrameNs < until) until = t.NextFrameNs;
+        until = std::min(until, AudioNextWakeNs(now));
         int64_t wait = until > now ? until - now : 0;
         timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
         // With the input buffer full nothing more is read: then this only sleeps.
@@ -1047,8 +1056,7 @@ void TerminalWait(int64_t hostDeadlineNs) {
 }
 
 void TerminalSpeaker() {
-    // The terminal has no tone generator: the speaker is silent here, and its
-    // timing, which is the machine's, stays exact.
+    AudioSpeakerChanged();
 }
 
 void TerminalClose() {
@@ -1061,4 +1069,6 @@ void TerminalClose() {
     sigaction(SIGCONT, &t->OldCont, nullptr);
     for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
     delete t;
+    // The terminal is the shell's again while the last sound plays out.
+    AudioClose();
 }

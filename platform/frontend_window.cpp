@@ -12,32 +12,23 @@
 // is taken like a hang-up of the terminal. Print Screen saves a screenshot
 // in the current folder.
 //
-// The speaker plays through an SDL audio queue: the same band-limited square
-// wave as the WAV output, rendered from machine time about 50 ms ahead of
-// the device, so that every tone starts and ends at its machine time.
+// The speaker plays through the host's sound device (audio.cpp).
 #include "platform/frontend_window.h"
 
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/frontend.h"
 #include "platform/render.h"
 
 namespace {
-
-constexpr double AudioLatency = 0.050 * SynthRate;  // samples queued ahead of the device
-constexpr double AudioLowWater = 0.005 * SynthRate;
-constexpr double AudioSlack = 0.020 * SynthRate;        // the device takes its samples in blocks
-constexpr double AudioFollowStep = 0.0005 * SynthRate;  // at most this much change a feed
-constexpr int64_t AudioFeedNs = 10000000;               // how often a sounding speaker is fed
-constexpr int64_t AudioRestNs = 1000000000;             // how long after a tone it is still fed
 
 WindowState& Win() {
     return *TheMachine.Window;
@@ -161,44 +152,6 @@ void SaveScreenshotHere() {
             std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(), error.c_str());
         return;
     }
-}
-
-// ---- Sound --------------------------------------------------------------------
-
-void FeedAudio() {
-    WindowState& w = Win();
-    if (!w.Audio) return;
-    double now = SynthTimeOf(MachineNow());
-    double queued = SDL_GetQueuedAudioSize(w.Audio) / 2.0;
-    double shortBy = AudioLatency - queued;
-    if (queued == 0 && SynthSilent(w.Synth))
-        w.Lead = w.Synth.Time + AudioLatency - now;  // a fresh start after silence
-    else if (queued < AudioLowWater)
-        w.Lead += shortBy;  // the device ran dry: let the tone go on longer
-    else if (std::fabs(shortBy) > AudioSlack)
-        // The device's clock runs a little off the host's: follow it gently.
-        w.Lead += std::clamp(shortBy, -AudioFollowStep, AudioFollowStep);
-    double to = now + w.Lead;
-    if (to <= w.Synth.Time) return;
-    w.Samples.clear();
-    SynthRender(w.Synth, to, w.Samples);
-    if (!w.Samples.empty())
-        SDL_QueueAudio(w.Audio, w.Samples.data(), static_cast<Uint32>(w.Samples.size() * 2));
-}
-
-void OpenAudio() {
-    WindowState& w = Win();
-    // Only the real clock keeps machine time in step with the device.
-    bool real = TheMachine.Opts.ClockGiven ? TheMachine.Opts.Clock == ClockKind::Real : true;
-    if (!real || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{};
-    want.freq = SynthRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    SDL_AudioSpec have{};
-    w.Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (w.Audio) SDL_PauseAudioDevice(w.Audio, 0);
 }
 
 // ---- Keys -----------------------------------------------------------------------
@@ -425,14 +378,14 @@ bool WindowOpen(std::string& error) {
     }
     SDL_SetWindowMinimumSize(w.Window, 320, 240);
     SDL_StartTextInput();
-    OpenAudio();
+    AudioOpen();
     return true;
 }
 
 void WindowPresent() {
     Win().Dirty = true;
     ShowIfDue();
-    FeedAudio();
+    AudioFeed();
 }
 
 void WindowWait(int64_t hostDeadlineNs) {
@@ -441,18 +394,12 @@ void WindowWait(int64_t hostDeadlineNs) {
     for (;;) {
         PumpEvents();
         ShowIfDue();
-        FeedAudio();
+        AudioFeed();
         if (TheMachine.SignalSeen || w.KeyArrived) return;
         int64_t now = HostNowNs();
         if (hostDeadlineNs <= now) return;
         int64_t wake = hostDeadlineNs;
-        if (RealClock()) {
-            wake = std::min(wake, NextShowNs());
-            // Fed through the rests of a tune too, so that the device never
-            // runs dry and every note keeps its place.
-            if (w.Audio && (TheMachine.Speaker.On || now - w.SpeakerChangedNs < AudioRestNs))
-                wake = std::min(wake, now + AudioFeedNs);
-        }
+        if (RealClock()) wake = std::min({wake, NextShowNs(), AudioNextWakeNs(now)});
         if (wake - now >= 1000000) {
             SDL_WaitEventTimeout(nullptr,
                                  static_cast<int>(std::min<int64_t>((wake - now) / 1000000, 1000)));
@@ -466,27 +413,13 @@ void WindowWait(int64_t hostDeadlineNs) {
 }
 
 void WindowSpeaker() {
-    WindowState& w = Win();
-    if (!w.Audio) return;
-    FeedAudio();
-    w.SpeakerChangedNs = HostNowNs();
-    SynthSet(w.Synth, SynthTimeOf(MachineNow()) + w.Lead, TheMachine.Speaker.On,
-             TheMachine.Speaker.Divisor);
+    AudioSpeakerChanged();
 }
 
 void WindowClose() {
     WindowState* w = TheMachine.Window;
     if (!w) return;
-    if (w->Audio) {
-        // The sound up to the end is queued; let the device play it out.
-        FeedAudio();
-        SynthSet(w->Synth, w->Synth.Time, false, 0);
-        w->Samples.clear();
-        SynthFinish(w->Synth, w->Synth.Filled + 32, w->Samples);
-        SDL_QueueAudio(w->Audio, w->Samples.data(), static_cast<Uint32>(w->Samples.size() * 2));
-        for (int i = 0; i < 30 && SDL_GetQueuedAudioSize(w->Audio) > 0; i++) SDL_Delay(10);
-        SDL_CloseAudioDevice(w->Audio);
-    }
+    AudioClose();
     if (w->Scaled) SDL_DestroyTexture(w->Scaled);
     if (w->Picture) SDL_DestroyTexture(w->Picture);
     if (w->Renderer) SDL_DestroyRenderer(w->Renderer);

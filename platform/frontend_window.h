@@ -5,10 +5,8 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/render.h"
-#include "platform/synth.h"
 
 struct WindowState {
     SDL_Window* Window = nullptr;
@@ -25,9 +23,4 @@ struct WindowState {
     bool KeyArrived = false;           // input came in during this wait
     bool SkipText = false;             // the key just pressed was taken as a key, not as text
     uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
-    SDL_AudioDeviceID Audio = 0;
-    SynthUnit Synth;
-    double Lead = 0;               // synthesis time minus machine time, in samples
-    int64_t SpeakerChangedNs = 0;  // host time of the last change of the speaker
-    std::vector<int16_t> Samples;
 };

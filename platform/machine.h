@@ -49,6 +49,7 @@ struct Options {
     std::string Screenshot;  // --screenshot: PNG at exit
     uint64_t MaxTimeMs = 3600 * 1000;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
+    bool SoundOn = true;     // --sound: the speaker through the host's sound device
 };
 
 struct ClockUnit {
@@ -169,6 +170,7 @@ struct ScriptUnit {
 
 struct TerminalState;  // the terminal front end's own state
 struct WindowState;    // the window front end's own state
+struct AudioState;     // the host's sound device, while one is open
 
 struct Machine {
     Options Opts;
@@ -182,6 +184,7 @@ struct Machine {
     Display ActiveDisplay = Display::Headless;
     TerminalState* Terminal = nullptr;
     WindowState* Window = nullptr;
+    AudioState* Audio = nullptr;
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
     volatile int SignalSeen = 0;  // a host signal that ends the program

@@ -2,7 +2,9 @@
 // their own; everything here describes the emulated PC around them.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -14,6 +16,18 @@ bool ParseNumber(const std::string& text, uint64_t& out) {
         return false;
     out = std::stoull(text);
     return true;
+}
+
+// Sets out to the value named by text among the choices; false when none is.
+template <typename T>
+bool Choose(const std::string& text, std::initializer_list<std::pair<const char*, T>> choices,
+            T& out) {
+    for (const auto& [name, value] : choices)
+        if (text == name) {
+            out = value;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace
@@ -31,6 +45,7 @@ const char* const OptionsHelp =
     "  --screenshot=FILE.png           write the final screen as a picture\n"
     "  --speaker-log=FILE              write each change of the speaker: <time_ms> <hz>\n"
     "  --wav=FILE                      record the speaker as a WAV file\n"
+    "  --sound=on|off                  play the speaker on the host's sound device (on)\n"
     "  --clock=virtual|real            machine time (headless: virtual, else real)\n"
     "  --max-time=MS                   end a scripted run after MS of machine time\n"
     "  --start-mode=3|259|19           the video mode the PC is in at start\n"
@@ -60,43 +75,30 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
             return 2;
         };
         if (name == "--display") {
-            if (value == "auto")
-                o.DisplayKind = Display::Auto;
-            else if (value == "window")
-                o.DisplayKind = Display::Window;
-            else if (value == "terminal")
-                o.DisplayKind = Display::Terminal;
-            else if (value == "headless")
-                o.DisplayKind = Display::Headless;
-            else
+            if (!Choose(value,
+                        {{"auto", Display::Auto},
+                         {"window", Display::Window},
+                         {"terminal", Display::Terminal},
+                         {"headless", Display::Headless}},
+                        o.DisplayKind))
                 return bad();
         } else if (name == "--adapter") {
-            if (value == "vga")
-                o.AdapterKind = Adapter::Vga;
-            else if (value == "ega")
-                o.AdapterKind = Adapter::Ega;
-            else if (value == "cga")
-                o.AdapterKind = Adapter::Cga;
-            else
+            if (!Choose(value,
+                        {{"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}},
+                        o.AdapterKind))
                 return bad();
         } else if (name == "--clock") {
-            if (value == "virtual")
-                o.Clock = ClockKind::Virtual;
-            else if (value == "real")
-                o.Clock = ClockKind::Real;
-            else
+            if (!Choose(value, {{"virtual", ClockKind::Virtual}, {"real", ClockKind::Real}},
+                        o.Clock))
                 return bad();
             o.ClockGiven = true;
+        } else if (name == "--sound") {
+            if (!Choose(value, {{"on", true}, {"off", false}}, o.SoundOn)) return bad();
         } else if (name == "--max-time") {
             if (!ParseNumber(value, o.MaxTimeMs) || o.MaxTimeMs == 0) return bad();
         } else if (name == "--start-mode") {
-            if (value == "3")
-                o.StartMode = 3;
-            else if (value == "259")
-                o.StartMode = 259;
-            else if (value == "19")
-                o.StartMode = 0x13;
-            else
+            if (!Choose(value, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
+                        o.StartMode))
                 return bad();
         } else if (name == "--drive" || name == "--keys" || name == "--dump" ||
                    name == "--speaker-log" || name == "--wav" || name == "--screenshot") {

@@ -197,8 +197,9 @@ TEST(Exit, NormalEndLeavesTheLastScreen) {
 }
 
 TEST(Options, BadOptionsStopBeforeTheMachineStarts) {
-    for (const char* bad : {"--display=tv", "--adapter=hercules", "--clock=fast", "--max-time=abc",
-                            "--start-mode=4", "--frobnicate", "stray", "--keys=Nope", "--dump="}) {
+    for (const char* bad :
+         {"--display=tv", "--adapter=hercules", "--clock=fast", "--max-time=abc", "--start-mode=4",
+          "--sound=loud", "--frobnicate", "stray", "--keys=Nope", "--dump="}) {
         RunResult r = Probe({bad});
         EXPECT_EQ(r.ExitCode, 2) << bad;
         EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
@@ -208,7 +209,7 @@ TEST(Options, BadOptionsStopBeforeTheMachineStarts) {
     EXPECT_EQ(help.ExitCode, 0);
     for (const char* option :
          {"--display", "--adapter", "--drive", "--keys", "--dump", "--speaker-log", "--wav",
-          "--clock", "--max-time", "--help", "--version"})
+          "--sound", "--clock", "--max-time", "--help", "--version"})
         EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
 }
 

@@ -86,6 +86,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
         dup2(Slave, 2);
         if (Slave > 2) close(Slave);
         close(Master);
+        // No test sounds on the host's speakers unless it asks for a driver.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> raw;
         for (auto& a : argv) raw.push_back(a.data());

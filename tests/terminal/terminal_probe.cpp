@@ -10,6 +10,7 @@
 //   scroll   40 lines, 20 ms apart, through a 24-row window above a status row
 //   graphics mode 0x13, red left half, blue right half, until a key; then
 //            text mode and a credits line
+//   tone     440 Hz for 300 ms, then the echo scene
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
         Scroll();
     } else if (s == "graphics") {
         Graphics();
+    } else if (s == "tone") {
+        Sound(440);
+        Delay(300);
+        NoSound();
     }
     Echo();
 }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scenario.h"
 #include "tests/terminal/pty_session.h"
 
 namespace {
@@ -29,6 +33,17 @@ std::vector<std::string> Args(const std::string& clock = "virtual") {
 
 // The probe's screen is centred: 80x25 in 100x30 starts at column 10, row 2.
 constexpr int Left = 10, Top = 2;
+
+// Samples of a raw 16-bit mono recording louder than a tenth of the speaker's
+// level; 0 when the file holds none or does not exist.
+int LoudSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    int loud = 0;
+    int16_t v = 0;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v))
+        if (std::abs(v) > 650) loud++;
+    return loud;
+}
 
 bool IsRgb(const VTermColor& c, int r, int g, int b) {
     return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == r && c.rgb.green == g && c.rgb.blue == b;
@@ -393,4 +408,27 @@ TEST(TerminalInput, GarbledInputLeavesTheDecoderWorking) {
     EXPECT_TRUE(s.WaitUntil([&] { return s.Row(Top + 1).find("<3B>") != std::string::npos; }));
     s.Send("q");
     EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+// On the real clock the speaker plays through the sound device (here SDL's
+// disk driver, which records what the device would play); --sound=off keeps
+// the device closed, and a build without SDL2 is always silent.
+TEST(TerminalSound, AToneReachesTheSoundDeviceUnlessSoundIsOff) {
+    TempFolder folder;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "--sound=on" : "--sound=off");
+        std::string recording = folder.Path + (on ? "/on.raw" : "/off.raw");
+        std::vector<std::string> environment = Environment("tone");
+        environment.push_back("SDL_AUDIODRIVER=disk");
+        environment.push_back("SDL_DISKAUDIOFILE=" + recording);
+        std::vector<std::string> args = Args("real");
+        args.push_back(on ? "--sound=on" : "--sound=off");
+        PtySession s(PROBE_PATH, args, environment, 100, 30);
+        ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+        s.Send("q");
+        EXPECT_EQ(s.WaitForExit(), 0);
+        EXPECT_EQ(LoudSamples(recording) > 0, on && HOST_SOUND_BUILT);
+        EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+        EXPECT_EQ(ForeignBytes(s.Output), "");
+    }
 }

@@ -259,3 +259,159 @@ def fade_bar(canvas, y, x0, x1, colours, left_to_right=True):
             t = 1 - t
         level = min(int(t * len(colours) * len(steps)), len(colours) * len(steps) - 1)
         canvas.put(x0 + i, y, steps[level % len(steps)], colours[level // len(steps)])
+
+
+# ---- Big block letters ---------------------------------------------------------------
+
+# Fourteen pixel rows per letter, a pixel being one column wide and half a
+# row high, so that every text row holds two of them: strokes three columns
+# wide, cut corners and diagonals that step one column a pixel row.
+BIG_FONT = {
+    "D": ["#########..",
+          "##########.",
+          "###....####",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###....####",
+          "##########.",
+          "#########.."],
+    "U": ["###.....###"] * 12 + ["###########",
+                                 ".#########."],
+    "S": [".##########",
+          "###########",
+          "###........",
+          "###........",
+          "###........",
+          "###........",
+          "##########.",
+          ".##########",
+          "........###",
+          "........###",
+          "........###",
+          "........###",
+          "###########",
+          "##########."],
+    "M": ["####    ####",
+          "#####  #####",
+          "############",
+          "###.####.###",
+          "###..##..###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###",
+          "###......###"],
+    "O": [".#########.",
+          "###########",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###########",
+          ".#########."],
+    "R": ["##########.",
+          "###########",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###########",
+          "##########.",
+          "###..###...",
+          "###...###..",
+          "###....###.",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###"],
+    "V": ["###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          "###.....###",
+          ".###...###.",
+          ".###...###.",
+          "..###.###..",
+          "..###.###..",
+          "...#####...",
+          "....###...."],
+    "I": ["###"] * 14,
+    "K": ["###.....###",
+          "###.....###",
+          "###....###.",
+          "###...###..",
+          "###..###...",
+          "###.###....",
+          "#######....",
+          "#######....",
+          "###.###....",
+          "###..###...",
+          "###...###..",
+          "###....###.",
+          "###.....###",
+          "###.....###"],
+}
+
+
+def big_logo_width(word, gap=2):
+    return sum(len(BIG_FONT[c][0]) + gap for c in word) - gap
+
+
+def big_logo(canvas, x, y, word, gradient, shadow=8, gap=2):
+    """Big block letters from full and half blocks: pixel row p of the
+    letters takes gradient[p], and a shadow one column right and one pixel
+    row down falls wherever the letters leave a pixel free, in shade blocks
+    where it fills a whole cell. A cell holds two colours only when one
+    of them can be a background; otherwise its upper pixel wins."""
+    pixels = {}
+    cx = x
+    for c in word:
+        glyph = BIG_FONT[c]
+        for p, row in enumerate(glyph):
+            for i, bit in enumerate(row):
+                if bit == "#":
+                    pixels[(cx + i, p)] = gradient[p]
+        cx += len(glyph[0]) + gap
+    height = len(BIG_FONT[word[0]])
+    shade = {(px + 1, p + 1) for (px, p) in pixels} - set(pixels)
+    for cy in range((height + 2) // 2):
+        for px in range(x, cx + 1):
+            top, bottom = pixels.get((px, 2 * cy)), pixels.get((px, 2 * cy + 1))
+            if top is None and (px, 2 * cy) in shade:
+                top = shadow
+            if bottom is None and (px, 2 * cy + 1) in shade:
+                bottom = shadow
+            if top is None and bottom is None:
+                continue
+            if (px, 2 * cy) in shade and (px, 2 * cy + 1) in shade:
+                canvas.put(px, y + cy, MEDIUM, shadow)
+            elif top == bottom:
+                canvas.put(px, y + cy, FULL, top)
+            elif bottom is None:
+                canvas.put(px, y + cy, UPPER, top)
+            elif top is None:
+                canvas.put(px, y + cy, LOWER, bottom)
+            elif bottom < 8:
+                canvas.put(px, y + cy, UPPER, top, bottom)
+            elif top < 8:
+                canvas.put(px, y + cy, LOWER, bottom, top)
+            else:
+                canvas.put(px, y + cy, UPPER, top)

@@ -4,7 +4,8 @@ import math
 import os
 import random
 
-from ansiart import (Canvas, art_file, encode, music, logo, logo_width, fade_bar, cp,
+from ansiart import (Canvas, art_file, encode, music, logo, logo_width, big_logo,
+                     big_logo_width, fade_bar, cp,
                      FULL, UPPER, LOWER, LIGHT, MEDIUM, DARK, BULLET, SMALLDOT)
 
 SHADES = [0x20, LIGHT, MEDIUM, DARK, FULL]
@@ -26,13 +27,13 @@ def morvik_logo():
     fade_bar(c, 0, 0, 38, [4, 12, 14])
     fade_bar(c, 0, 40, 78, [4, 12, 14], left_to_right=False)
     word = "MORVIK"
-    x = (79 - logo_width(word)) // 2
-    logo(c, x, 2, word, [15, 14, 14, 12, 4], shadow=4)
+    x = (79 - big_logo_width(word) - 1) // 2
+    big_logo(c, x, 1, word, [15, 15, 14, 14, 14, 14, 12, 12, 12, 12, 12, 4, 4, 4])
     # Embers under the letters.
     rnd = random.Random(7)
-    for xx in range(x - 2, x + logo_width(word) + 2):
+    for xx in range(x - 2, x + big_logo_width(word) + 3):
         if rnd.random() < 0.35:
-            c.put(xx, 8, rnd.choice([SMALLDOT, BULLET, LIGHT]), rnd.choice([4, 12, 6]))
+            c.put(xx, 9, rnd.choice([SMALLDOT, BULLET, LIGHT]), rnd.choice([4, 12, 6]))
     x0 = c.centre(10, "\u2500\u2500\u2500\u2500\u2524 a n s i   a r t   p a c k \u251c\u2500\u2500\u2500\u2500", 4)
     c.colours(x0 + 6, 10, "a n s i   a r t   p a c k", [14, 14, 12, 12])
     c.centre(12, "issue one  \u2219  winter 1996  \u2219  est. 1994", 6)
@@ -46,7 +47,7 @@ def dusk_bbs():
     c = Canvas(22)
     word = "DUSK"
     x = 6
-    logo(c, x, 1, word, [15, 13, 13, 5, 5], shadow=1)
+    big_logo(c, x, 0, word, [15, 15, 13, 13, 13, 13, 13, 5, 5, 5, 5, 5, 1, 1])
     # A crescent moon beside the logo.
     for y in range(0, 7):
         for xx in range(0, 16):
@@ -60,7 +61,8 @@ def dusk_bbs():
         xx, yy = rnd.randrange(52, 79), rnd.randrange(0, 8)
         if c.get(xx, yy)[0] == 0x20:
             c.put(xx, yy, rnd.choice([SMALLDOT, BULLET, "*"]), rnd.choice([7, 8, 15]))
-    c.text(x + 2, 7, "b  u  l  l  e  t  i  n     b  o  a  r  d", 5)
+    tag = "b  u  l  l  e  t  i  n     b  o  a  r  d"
+    c.text(x + (big_logo_width(word) - len(tag)) // 2, 8, tag, 5)
     c.box(3, 9, 75, 20, 5, double=True)
     info = [
         ("sysop", "Nightjar"),

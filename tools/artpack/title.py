@@ -3,40 +3,35 @@ list in row 11, a divider in row 12, the sides of the list box in rows
 13-21 and rows 22-25 blank. Written with a cursor position in front of
 every row, so that the 80-column rows never wrap."""
 
-from ansiart import (Canvas, Encoder, encode_row, logo, logo_width, fade_bar, ESC,
-                     LOWER, LIGHT, MEDIUM, DARK, BULLET)
+from ansiart import (Canvas, Encoder, encode_row, big_logo, big_logo_width, ESC,
+                     LIGHT, MEDIUM, DARK, BULLET)
 
 
 def draw():
     c = Canvas(25, width=80)
-    # Row 1: a thin bar that fades in from both sides.
-    fade_bar(c, 0, 0, 19, [1, 9])
-    fade_bar(c, 0, 60, 79, [1, 9], left_to_right=False)
-    for x in range(20, 60):
-        c.put(x, 0, LOWER, 9)
-
     word = "MORVIK"
-    x = (80 - logo_width(word)) // 2
-    logo(c, x, 1, word, [15, 11, 11, 3, 1], shadow=1)
-    # Shade pillars beside the logo.
-    for y in range(1, 6):
+    x = (80 - big_logo_width(word) - 1) // 2
+    big_logo(c, x, 0, word, [15, 15, 11, 11, 11, 11, 11, 3, 3, 3, 3, 9, 9, 1])
+    # Shade pillars either side, bright towards the letters.
+    for y in range(0, 7):
         for i, ch in enumerate([LIGHT, MEDIUM, DARK]):
-            c.put(2 + i, y, ch, [1, 9, 11][i] if y % 2 else [1, 1, 9][i])
-            c.put(77 - i, y, ch, [1, 9, 11][i] if y % 2 else [1, 1, 9][i])
+            colour = [1, 9, 11][i] if y % 2 == 0 else [1, 1, 9][i]
+            c.put(1 + i, y, ch, colour)
+            c.put(78 - i, y, ch, colour)
 
     tag = "t h e   a r t   p a c k   o f   m o r v i k"
     line = "\u2500\u2500\u2550\u2261 " + tag + " \u2261\u2550\u2500\u2500"
     x0 = (80 - len(line)) // 2
-    c.text(x0, 7, line, 8)
-    c.colours(x0 + 5, 7, tag, [11, 11, 3, 3, 9, 9, 3, 3])
-    info = "issue one \u2219 winter 1996 \u2219 ansi \u2219 ascii \u2219 music \u2219 lit"
-    c.centre(8, info, 8)
-    for word in ("issue one", "winter 1996", "ansi", "ascii", "music", "lit"):
-        at = info.index(word)
-        c.text((80 - len(info)) // 2 + at, 8, word, 7)
+    c.text(x0, 8, line, 8)
+    c.colours(x0 + 5, 8, tag, [11, 11, 3, 3, 9, 9, 3, 3])
 
     # The list box: its top, the headings, the divider and its two sides.
     c.box(1, 9, 77, 21, 9)
+    info = " issue one \u2219 winter 1996 \u2219 ansi \u2219 ascii \u2219 music \u2219 lit "
+    x0 = c.centre(9, "\u2524" + info + "\u251c", 9) + 1
+    c.text(x0, 9, info, 8)
+    for word in ("issue one", "winter 1996", "ansi", "ascii", "music", "lit"):
+        c.text(x0 + info.index(word), 9, word, 7)
     for x in range(0, 80):
         c.put(x, 21, 0x20, 7)
     c.put(1, 11, "\u251c", 9)
