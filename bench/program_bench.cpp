@@ -139,11 +139,13 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The peak resident set in MB.
-double PeakMb(pid_t pid) {
+// A line of /proc/PID/status in MB: VmHWM (the peak resident set) or RssAnon
+// (the process's own memory now, without the pages of its program and
+// library files, which it shares with every process that maps them).
+double StatusMb(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
     return 0;
 }
 
@@ -207,11 +209,13 @@ std::string Display() {
 // The list box's left side: drawn only by the title screen of the menu.
 const std::string MenuMark = "\xe2\x94\x82";
 
-// From the start of the viewer to its first menu frame on the terminal.
-void StartupToMenu(benchmark::State& state) {
+// From the start of the viewer to its first menu frame on the terminal, with
+// the sound device as it is or not opened (--sound=off).
+void StartupToMenu(benchmark::State& state, const std::string& sound) {
     std::vector<double> ms;
     for (auto _ : state) {
-        Child c = Start(VIEWER_PATH, {Display(), "--keys=+3000 Esc"}, Folder().Art());
+        Child c = Start(VIEWER_PATH, {Display(), "--sound=" + sound, "--keys=+3000 Esc"},
+                        Folder().Art());
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
         Stop(c);
@@ -268,11 +272,13 @@ void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         Child v = Start(VIEWER_PATH, {Display(), "--keys=Enter +8000 Esc Esc"}, Folder().Art());
         Drain(v, 7000000000);  // the display is over, the prompt waits
-        state.counters["viewer_peak_mb"] = PeakMb(v.Pid);
+        state.counters["viewer_peak_mb"] = StatusMb(v.Pid, "VmHWM");
+        state.counters["viewer_own_mb"] = StatusMb(v.Pid, "RssAnon");
         Stop(v);
         Child i = Start(INTRO_PATH, {Display(), "--keys=+6000 Space"}, Folder().Art());
         Drain(i, 5500000000);
-        state.counters["intro_peak_mb"] = PeakMb(i.Pid);
+        state.counters["intro_peak_mb"] = StatusMb(i.Pid, "VmHWM");
+        state.counters["intro_own_mb"] = StatusMb(i.Pid, "RssAnon");
         Stop(i);
     }
 }
@@ -282,9 +288,11 @@ void PeakMemory(benchmark::State& state) {
 int main(int argc, char** argv) {
     // The first frame and the display are watched in the terminal's output.
     if (OnTerminal()) {
-        benchmark::RegisterBenchmark("StartupToMenu", StartupToMenu)
-            ->Iterations(10)
-            ->Unit(benchmark::kMillisecond);
+        for (const char* sound : {"on", "off"})
+            benchmark::RegisterBenchmark(("StartupToMenu/sound=" + std::string(sound)).c_str(),
+                                         StartupToMenu, sound)
+                ->Iterations(10)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("FullSpeedDisplay", FullSpeedDisplay)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
