@@ -135,8 +135,10 @@ bool CgaDisplaying(uint64_t t) {
 }
 
 void NoteSnow(uint8_t character, uint8_t attribute) {
+    // Only a CGA has snow; the clock is read for nothing else (every glyph comes here).
+    if (Video().Kind != Adapter::Cga || Video().Mode == 0x13) return;
     uint64_t now = MachineNow();
-    if (Video().Kind != Adapter::Cga || Video().Mode == 0x13 || !CgaDisplaying(now)) return;
+    if (!CgaDisplaying(now)) return;
     Video().Snow[Video().SnowNext] = SnowDash{now, character, attribute};
     Video().SnowNext = (Video().SnowNext + 1) % SnowDashes;
 }
