@@ -284,6 +284,32 @@ TEST_F(BadInput, SymlinkLoopsNeitherHangNorCrash) {
     ExpectUnopenable(*this, 2, "LOOP.ANS");
 }
 
+// Masks typed after F6 that climb out of the drive, name it by another
+// letter, or are nothing but separators and wildcards: the drive's root is as
+// far as any of them reaches, and the viewer goes on working.
+TEST_F(BadInput, HostileMasksStayOnTheDrive) {
+    Write("GOOD.ANS", ArtFileText("Good", "GOOD ART"));
+    Drive.Write("OUTSIDE.ANS", ArtFileText("Outside", "OUTSIDE ART"));
+    const std::string drive = "--drive=" + Art;  // C:\ is ART; OUTSIDE.ANS lies above it
+    const std::vector<std::string> masks = {"..\\*.ANS",
+                                            "..\\..\\..\\..\\*.*",
+                                            "../../*.ANS",
+                                            "D:\\*.ANS",
+                                            "C:..\\*.ANS",
+                                            "\\\\\\*.ANS",
+                                            "*.*.*.*",
+                                            "??????????????.???????",
+                                            std::string(120, '\\') + "*.ANS",
+                                            std::string(120, '*')};
+    for (const std::string& mask : masks) {
+        RunResult r = CleanRun("F6 text:" + mask + " Enter", {drive});
+        for (int entry = 1; entry <= 9; entry++)
+            EXPECT_NE(ListArtist(r.Dump, entry), "Outside") << mask;
+        RunResult shown = CleanRun("F6 text:" + mask + " Enter End " + Show(1), {drive});
+        EXPECT_FALSE(ScreenShows(shown.Dump, "OUTSIDE ART")) << mask;
+    }
+}
+
 // /proc/self/mem opens like a file but fails to read at offset 0, so the scan
 // that reads its header meets a read error: the viewer stops with a message
 // that names the file and a non-zero code, after writing its last screen.
