@@ -171,14 +171,17 @@ TEST_F(BadInput, FileDeletedBetweenTheScanAndEnterGivesNoDisplay) {
     RunResult r;
     std::thread run([&] { r = Viewer("+100 snap:" + fifo + " Enter Up"); });
     pollfd p{reader, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 60000), 1);
-    ASSERT_EQ(unlink((Art + "/GONE.ANS").c_str()), 0);
+    bool waiting = poll(&p, 1, 60000) == 1;
+    bool deleted = waiting && unlink((Art + "/GONE.ANS").c_str()) == 0;
     fcntl(reader, F_SETFL, 0);
     std::string snapshot;
     char buffer[4096];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) snapshot.append(buffer, n);
+    for (ssize_t n; waiting && (n = read(reader, buffer, sizeof buffer)) > 0;)
+        snapshot.append(buffer, n);
     close(reader);
     run.join();
+    ASSERT_TRUE(waiting) << "the viewer never wrote its snapshot";
+    ASSERT_TRUE(deleted);
 
     nlohmann::json before = nlohmann::json::parse(snapshot);
     EXPECT_EQ(ListName(before, 1), "GONE.ANS");
