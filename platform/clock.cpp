@@ -91,7 +91,8 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 // Nothing in machine time will happen: only a person at a real
                 // front end can still type.
                 if (TheMachine.ActiveDisplay == Display::Headless)
-                    EndScriptedRun("the program waits for a key that no one will type");
+                    EndScriptedRun(ScriptDone() ? "the key script ended"
+                                                : "the program waits for a key that no one will type");
                 FrontEndWait(HostNowNs() + 20000000);
                 continue;
             }

@@ -209,12 +209,11 @@ void ScriptPump() {
 
 uint64_t ScriptNextDue() {
     const ScriptUnit& s = Script();
-    if (s.Next >= s.Tokens.size()) return NoDeadline;
+    // A wait at the end of the script still lets its time pass.
+    if (s.Next >= s.Tokens.size()) return s.Due > MachineNow() ? s.Due : NoDeadline;
     if (s.Tokens[s.Next].What == KeyToken::Key && TheMachine.Keyboard.Count == KeyboardPlaces)
         return NoDeadline;
     return s.Due;
 }
 
-bool ScriptDone() {
-    return Script().Next >= Script().Tokens.size();
-}
+bool ScriptDone() { return Script().Next >= Script().Tokens.size() && MachineNow() >= Script().Due; }

@@ -48,7 +48,7 @@ std::string EnterOn(int n) {
 // end and its prompt to wait: a wait holds back the token after it, and the
 // script is used up only once that token is taken.
 std::string Show(int n) {
-    return EnterOn(n) + " +1000000 +0";
+    return EnterOn(n) + " +1000000";
 }
 
 std::string ListName(const nlohmann::json& dump, int entry) {

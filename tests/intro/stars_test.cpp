@@ -41,17 +41,17 @@ class IntroStars : public ::testing::Test {
 TEST_F(IntroStars, TheFirstStarsStartWhereTheSeedZeroPutsThem) {
     const Star expected[] = {{0, 1}, {56428, 1}, {17885, 3}};
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(Table[i].Offset, expected[i].Offset) << "star " << i;
-        EXPECT_EQ(Table[i].Speed, expected[i].Speed) << "star " << i;
+        EXPECT_EQ(uint16_t{Table[i].Offset}, uint16_t{expected[i].Offset}) << "star " << i;
+        EXPECT_EQ(uint8_t{Table[i].Speed}, uint8_t{expected[i].Speed}) << "star " << i;
     }
 }
 
 TEST_F(IntroStars, SpeedsAndHiddenStarsOfTheWholeTable) {
     int speeds[4] = {}, hidden = 0;
     for (const Star& s : Table) {
-        ASSERT_GE(s.Speed, 1);
-        ASSERT_LE(s.Speed, 3);
-        ASSERT_LE(s.Offset, 65534);
+        ASSERT_GE(uint8_t{s.Speed}, 1);
+        ASSERT_LE(uint8_t{s.Speed}, 3);
+        ASSERT_LE(uint16_t{s.Offset}, 65534);
         speeds[s.Speed]++;
         hidden += s.Offset >= 60800;
     }
@@ -119,7 +119,7 @@ TEST_F(IntroStars, AStarIsDrawnOnlyOnBlack) {
     Table[2] = Star{static_cast<uint16_t>(lit + 1), 1};  // lands on the picture
     UpdateStars();
     EXPECT_EQ(Screen()[o - 1], 1);
-    EXPECT_EQ(Table[1].Offset, o - 1);
+    EXPECT_EQ(uint16_t{Table[1].Offset}, o - 1);
     EXPECT_EQ(Screen()[lit], IntroPicture[lit]);
 }
 

@@ -175,6 +175,13 @@ TEST(KeyScript, TheRunEndsWhenTheScriptIsUsedUp) {
     EXPECT_DOUBLE_EQ(snapDump["time_ms"].get<double>(), 1000.0);
 }
 
+TEST(KeyScript, AWaitAtTheEndLetsItsTimePass) {
+    RunResult r = Probe({"--keys=H +750"});
+    EXPECT_EQ(r.ExitCode, 3);
+    EXPECT_NE(r.Stderr.find("key script ended"), std::string::npos);
+    EXPECT_DOUBLE_EQ(r.Dump["time_ms"].get<double>(), 750.0);
+}
+
 TEST(KeyScript, TheTimeLimitEndsARunThatNeverStops) {
     RunResult r = Probe({"--keys=s s s s s s", "--max-time=250"});
     EXPECT_EQ(r.ExitCode, 3);
