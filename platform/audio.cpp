@@ -88,6 +88,8 @@ void AudioOpen() {
     TheMachine.Audio = new AudioState;
     TheMachine.Audio->Device = device;
     SDL_PauseAudioDevice(device, 0);
+    // The speaker may already be sounding.
+    if (TheMachine.Speaker.On) AudioSpeakerChanged();
 }
 
 void AudioFeed() {

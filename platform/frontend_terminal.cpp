@@ -80,6 +80,8 @@ struct TerminalKeyString {
 
 struct TerminalState {
     termios Saved{};  // the terminal's modes before we started
+    bool FrameShown = false;   // something has been drawn
+    bool AudioOpened = false;  // the sound device was asked for
     termios Raw{};
     std::string EnterScreen;  // alternate screen on and off (terminfo smcup, rmcup)
     std::string LeaveScreen;
@@ -604,6 +606,7 @@ void Draw(TerminalState& t) {
         t.CursorShown = cursorWanted;
     }
     if (t.Out.empty()) return;
+    t.FrameShown = true;
     int64_t start = HostNowNs();
     WriteAll(t, t.Out);
     int64_t end = HostNowNs();
@@ -1012,8 +1015,15 @@ bool TerminalOpen(std::string& error) {
     t->Out = t->EnterScreen + "\x1b[?25l";
     t->CursorShown = false;
     WriteAll(*t, t->Out);
-    AudioOpen();
     return true;
+}
+
+// The sound device takes a while to open: it opens once the first frame is
+// on the screen, so the program appears at once.
+void OpenAudioAfterFirstFrame(TerminalState& t) {
+    if (t.AudioOpened || !t.FrameShown) return;
+    t.AudioOpened = true;
+    AudioOpen();
 }
 
 void TerminalPresent() {
@@ -1024,6 +1034,7 @@ void TerminalPresent() {
     } else {
         Draw(t);
     }
+    OpenAudioAfterFirstFrame(t);
     AudioFeed();
 }
 
@@ -1038,6 +1049,7 @@ void TerminalWait(int64_t hostDeadlineNs) {
             return;
         }
         bool input = DecodeInput(t);
+        OpenAudioAfterFirstFrame(t);
         AudioFeed();
         int64_t now = HostNowNs();
         if (t.FramePending && now >= t.NextFrameNs) Draw(t);
