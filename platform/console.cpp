@@ -76,7 +76,7 @@ void PutChar(uint8_t b) {
                 // Wait for the horizontal retrace before touching text memory.
                 uint64_t now = MachineNow();
                 SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
-            } else {
+            } else if (Video().Kind == Adapter::Cga) {
                 NoteSnow(b, Con().Attribute);
             }
             CellAt(Video().CursorX, Video().CursorY) = TextCell{b, Con().Attribute};
@@ -187,7 +187,7 @@ void SetCheckSnow(bool on) {
 
 void WriteChar(uint8_t b) {
     PutChar(b);
-    CheckBreak();
+    if (TheMachine.Keyboard.BreakPending) CheckBreak();
 }
 
 void WriteText(const String255& text) {
