@@ -51,8 +51,12 @@ struct Outcome {
 
 Outcome Result() {
     Outcome o;
-    const auto* cells = reinterpret_cast<const uint8_t*>(TheMachine.Video.Text);
-    o.Cells.assign(cells, cells + sizeof TheMachine.Video.Text);
+    for (int row = 0; row < MaxTextRows; row++)
+        for (int column = 0; column < TextColumns; column++) {
+            const TextCell& cell = CellAt(column, row);
+            o.Cells.push_back(cell.Char);
+            o.Cells.push_back(cell.Attr);
+        }
     o.X = WhereX();
     o.Y = WhereY();
     o.Attribute = TextAttribute();

@@ -30,9 +30,12 @@ void FillRow(int row, int fromColumn, int toColumn, uint8_t attribute) {
 void ScrollWindowUp() {
     int left = Con().WindowLeft - 1, top = Con().WindowTop - 1, bottom = Con().WindowBottom - 1;
     if (WindowWidth() == TextColumns) {
-        // Whole rows lie one after the other in text memory: one move.
-        std::memmove(&CellAt(0, top), &CellAt(0, top + 1),
-                     sizeof(TextCell) * TextColumns * (bottom - top));
+        // Whole rows: the rows of text memory trade places, the top one
+        // becoming the new bottom row, and no cell moves.
+        uint8_t* rowOf = Video().RowOf;
+        uint8_t freed = rowOf[top];
+        std::memmove(rowOf + top, rowOf + top + 1, bottom - top);
+        rowOf[bottom] = freed;
     } else {
         for (int y = top; y < bottom; y++)
             std::memmove(&CellAt(left, y), &CellAt(left, y + 1), sizeof(TextCell) * WindowWidth());

@@ -83,7 +83,7 @@ std::string ScreenDumpJson() {
     for (int y = 0; y < v.Rows; y++) {
         out += y ? ",\"" : "\"";
         for (int x = 0; x < TextColumns; x++) {
-            const TextCell& cell = v.Text[y * TextColumns + x];
+            const TextCell& cell = CellAt(v, x, y);
             AppendHex(out, cell.Char);
             AppendHex(out, cell.Attr);
         }
@@ -92,7 +92,7 @@ std::string ScreenDumpJson() {
     out += "],\"text\":[";
     for (int y = 0; y < v.Rows; y++) {
         std::string row;
-        for (int x = 0; x < TextColumns; x++) row += Cp437ToUtf8(v.Text[y * TextColumns + x].Char);
+        for (int x = 0; x < TextColumns; x++) row += Cp437ToUtf8(CellAt(v, x, y).Char);
         if (y) out += ',';
         AppendJsonString(out, row);
     }

@@ -332,7 +332,7 @@ void ComposeText(TerminalState& t) {
     for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, ColourToDacEntry(i));
     int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
-        const TextCell& cell = v.Text[i];
+        const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
         uint32_t bg = colours[cell.Attr >> 4 & 7];
         // Blanks differ only in their background.
         t.Wanted[i] = IsBlank(cell.Char) ? TerminalCell{' ', false, 0, bg}
@@ -383,7 +383,7 @@ void ComposeGraphics(TerminalState& t) {
 bool LastRowBlank() {
     const VideoUnit& v = TheMachine.Video;
     for (int x = 0; x < TextColumns; x++) {
-        const TextCell& cell = v.Text[(v.Rows - 1) * TextColumns + x];
+        const TextCell& cell = CellAt(v, x, v.Rows - 1);
         if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
     }
     return true;

@@ -82,7 +82,14 @@ struct VideoUnit {
     Adapter Kind = Adapter::Vga;
     uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
     int Rows = 25;     // text rows: 25, 43 or 50
+    // Text memory, row by row. RowOf gives the row of Text that each screen
+    // row shows, so that scrolling a full-width window moves row numbers
+    // instead of the cells; read cells through CellAt.
     TextCell Text[TextColumns * MaxTextRows];
+    uint8_t RowOf[MaxTextRows] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                                  39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
     int CursorX = 0;  // screen column, 0-based
     int CursorY = 0;  // screen row, 0-based
     uint8_t CursorStart = 13;
@@ -229,7 +236,12 @@ void LoadDefaultPalette();
 void SetTextScreen(int rows);
 int TextRows();
 // 0-based screen position. Inline: the console touches a cell per byte.
-inline TextCell& CellAt(int column, int row) { return TheMachine.Video.Text[row * TextColumns + column]; }
+inline TextCell& CellAt(int column, int row) {
+    return TheMachine.Video.Text[TheMachine.Video.RowOf[row] * TextColumns + column];
+}
+inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
+    return video.Text[video.RowOf[row] * TextColumns + column];
+}
 inline void MarkScreenChanged() { TheMachine.Video.Generation++; }
 // The DAC entry that text colour 0-15 reaches through the attribute controller.
 int ColourToDacEntry(int colour);

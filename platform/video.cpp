@@ -77,6 +77,7 @@ void LoadGraphicsPalette() {
 
 void ClearText() {
     for (auto& cell : Video().Text) cell = TextCell{' ', 0x07};
+    for (int row = 0; row < MaxTextRows; row++) Video().RowOf[row] = static_cast<uint8_t>(row);
 }
 
 }  // namespace
@@ -182,7 +183,7 @@ uint8_t CursorStartLine() {
 
 void CopyToTextScreen(const uint8_t* cells) {
     for (int i = 0; i < TextColumns * 25; i++)
-        Video().Text[i] = TextCell{cells[2 * i], cells[2 * i + 1]};
+        CellAt(i % TextColumns, i / TextColumns) = TextCell{cells[2 * i], cells[2 * i + 1]};
     MarkScreenChanged();
 }
 

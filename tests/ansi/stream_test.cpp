@@ -83,7 +83,8 @@ TEST(AnsiStream, WholeTextsComeOutAsByteByByte) {
         std::string bytes = RandomStream(seed, 3000);
         PowerOnRenderer();
         for (char b : bytes) PutAnsiChar(static_cast<uint8_t>(b));
-        std::vector<TextCell> cells(TheMachine.Video.Text, TheMachine.Video.Text + 80 * 25);
+        std::vector<TextCell> cells;
+        for (int cell = 0; cell < 80 * 25; cell++) cells.push_back(CellAt(cell % 80, cell / 80));
         int x = WhereX(), y = WhereY();
         uint8_t attribute = TextAttribute();
         AnsiStateRecord state = AnsiState;
@@ -97,8 +98,9 @@ TEST(AnsiStream, WholeTextsComeOutAsByteByByte) {
             i += n;
         }
         for (int cell = 0; cell < 80 * 25; cell++) {
-            ASSERT_EQ(TheMachine.Video.Text[cell].Char, cells[cell].Char) << "cell " << cell;
-            ASSERT_EQ(TheMachine.Video.Text[cell].Attr, cells[cell].Attr) << "cell " << cell;
+            const TextCell& shown = CellAt(cell % 80, cell / 80);
+            ASSERT_EQ(shown.Char, cells[cell].Char) << "cell " << cell;
+            ASSERT_EQ(shown.Attr, cells[cell].Attr) << "cell " << cell;
         }
         EXPECT_EQ(WhereX(), x);
         EXPECT_EQ(WhereY(), y);
