@@ -24,8 +24,15 @@ int64_t HostTimeOf(uint64_t ticks) {
     return Clock().RealBaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }
 
+// Scripted runs end at the time limit; a person at a terminal or window
+// may look at the art as long as they like, unless --max-time says otherwise.
+uint64_t TimeLimit() {
+    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
+    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
+}
+
 void CheckTimeLimit() {
-    uint64_t limit = TheMachine.Opts.MaxTimeMs * TicksPerMs;
+    uint64_t limit = TimeLimit();
     if (Clock().Now >= limit) {
         Clock().Now = limit;
         EndScriptedRun("the machine time limit was reached");
@@ -96,7 +103,7 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 FrontEndWait(HostNowNs() + 20000000);
                 continue;
             }
-            uint64_t limit = TheMachine.Opts.MaxTimeMs * TicksPerMs;
+            uint64_t limit = TimeLimit();
             Clock().Now = next < limit ? next : limit;
             CheckTimeLimit();
             if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);

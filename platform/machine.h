@@ -48,6 +48,7 @@ struct Options {
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
     uint64_t MaxTimeMs = 3600 * 1000;
+    bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
     bool SoundOn = true;     // --sound: the speaker through the host's sound device
 };

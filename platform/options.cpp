@@ -47,7 +47,8 @@ const char* const OptionsHelp =
     "  --wav=FILE                      record the speaker as a WAV file\n"
     "  --sound=on|off                  play the speaker on the host's sound device (on)\n"
     "  --clock=virtual|real            machine time (headless: virtual, else real)\n"
-    "  --max-time=MS                   end a scripted run after MS of machine time\n"
+    "  --max-time=MS                   end the run after MS of machine time (scripted\n"
+    "                                  and headless runs: one hour unless given)\n"
     "  --start-mode=3|259|19           the video mode the PC is in at start\n"
     "  --help, --version\n";
 
@@ -96,6 +97,7 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
             if (!Choose(value, {{"on", true}, {"off", false}}, o.SoundOn)) return bad();
         } else if (name == "--max-time") {
             if (!ParseNumber(value, o.MaxTimeMs) || o.MaxTimeMs == 0) return bad();
+            o.MaxTimeGiven = true;
         } else if (name == "--start-mode") {
             if (!Choose(value, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
                         o.StartMode))

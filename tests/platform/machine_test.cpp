@@ -189,6 +189,14 @@ TEST(KeyScript, TheTimeLimitEndsARunThatNeverStops) {
     EXPECT_DOUBLE_EQ(r.Dump["time_ms"].get<double>(), 250.0);
 }
 
+TEST(KeyScript, WithoutAScriptTimeHasNoLimit) {
+    // A person at a terminal or window, typing no script: hours pass freely.
+    PowerOnForTest();
+    TheMachine.Script.Active = false;
+    for (int i = 0; i < 70; i++) Delay(60000);
+    EXPECT_EQ(MachineNow(), 70 * 60000 * TicksPerMs);
+}
+
 TEST(Exit, CtrlBreakWritesCaretCAndEndsWith255) {
     RunResult r = Probe({"--keys=a b +100 Break +100 c"});
     EXPECT_EQ(r.ExitCode, 255);
