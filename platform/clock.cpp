@@ -50,11 +50,6 @@ void PresentIfChanged() {
     }
 }
 
-bool KeyOrBreakWaiting() {
-    return !KeyboardEmpty() || TheMachine.Keyboard.BreakPending ||
-           TheMachine.Console.HasPendingScan;
-}
-
 }  // namespace
 
 void ClockStart(ClockKind kind) {
@@ -98,8 +93,9 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 // Nothing in machine time will happen: only a person at a real
                 // front end can still type.
                 if (TheMachine.ActiveDisplay == Display::Headless)
-                    EndScriptedRun(ScriptDone() ? "the key script ended"
-                                                : "the program waits for a key that no one will type");
+                    EndScriptedRun(ScriptDone()
+                                       ? "the key script ended"
+                                       : "the program waits for a key that no one will type");
                 FrontEndWait(HostNowNs() + 20000000);
                 continue;
             }

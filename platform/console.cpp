@@ -93,10 +93,6 @@ void PutChar(uint8_t b) {
     PresentNowAndThen();
 }
 
-bool KeyWaiting() {
-    return !KeyboardEmpty() || TheMachine.Keyboard.BreakPending || Con().HasPendingScan;
-}
-
 }  // namespace
 
 void ConsoleStart() {
@@ -260,8 +256,8 @@ String255 ReadLine() {
 
 bool KeyPressed() {
     if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
-    if (!KeyWaiting()) InputRequested();
-    return KeyWaiting();
+    if (!KeyOrBreakWaiting()) InputRequested();
+    return KeyOrBreakWaiting();
 }
 
 uint8_t ReadKey() {

@@ -29,6 +29,10 @@ uint16_t KeyboardPop() {
     return key;
 }
 
+bool KeyOrBreakWaiting() {
+    return !KeyboardEmpty() || Keys().BreakPending || TheMachine.Console.HasPendingScan;
+}
+
 void RaiseBreak() {
     // A second Ctrl-Break before the first was acted on (say during a long
     // tune, which reads no keys) ends the program at once.
@@ -46,6 +50,6 @@ void CheckBreak() {
 
 void InputRequested() {
     ScriptPump();
-    if (!KeyboardEmpty() || Keys().BreakPending || TheMachine.Console.HasPendingScan) return;
+    if (KeyOrBreakWaiting()) return;
     if (TheMachine.Script.Active && ScriptDone()) EndScriptedRun("the key script ended");
 }

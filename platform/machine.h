@@ -221,6 +221,8 @@ void SpendTicks(uint64_t ticks);
 // False when the buffer is full.
 bool KeyboardPush(uint8_t character, uint8_t scan);
 bool KeyboardEmpty();
+// A key, the scan code of an extended key, or a Ctrl-Break waits for the program.
+bool KeyOrBreakWaiting();
 uint16_t KeyboardPop();
 // Ctrl-Break from the user: acted on at the next key read or console write; a
 // second one before that ends the program at once with 255.

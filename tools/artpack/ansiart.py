@@ -224,19 +224,26 @@ def logo_width(word, pixel=2, gap=1):
     return sum(len(FONT[c][0]) * pixel + gap for c in word) - gap
 
 
+def letter_pixels(font, word, x, pixel=1, gap=1):
+    """The set pixels of word in font, each glyph pixel `pixel` columns wide,
+    as (column, glyph row) pairs, and the column after the last letter."""
+    pixels = []
+    cx = x
+    for c in word:
+        glyph = font[c]
+        for r, row in enumerate(glyph):
+            for i, bit in enumerate(row):
+                if bit == "#":
+                    pixels.extend((cx + i * pixel + k, r) for k in range(pixel))
+        cx += len(glyph[0]) * pixel + gap
+    return pixels, cx
+
+
 def logo(canvas, x, y, word, gradient, shadow=8, pixel=2, gap=1, shade=True):
     """Block letters: each row of the letters in the next colour of the
     gradient, a shaded right edge on every stroke and a drop shadow."""
-    mask = set()
-    cx = x
-    for c in word:
-        glyph = FONT[c]
-        for r, row in enumerate(glyph):
-            for i, p in enumerate(row):
-                if p == "#":
-                    for k in range(pixel):
-                        mask.add((cx + i * pixel + k, y + r))
-        cx += len(glyph[0]) * pixel + gap
+    found, _ = letter_pixels(FONT, word, x, pixel, gap)
+    mask = {(px, y + r) for (px, r) in found}
     for (px, py) in mask:
         if (px + 1, py + 1) not in mask:
             canvas.put(px + 1, py + 1, LIGHT, shadow)
@@ -381,15 +388,8 @@ def big_logo(canvas, x, y, word, gradient, shadow=8, gap=2):
     row down falls wherever the letters leave a pixel free, in shade blocks
     where it fills a whole cell. A cell holds two colours only when one
     of them can be a background; otherwise its upper pixel wins."""
-    pixels = {}
-    cx = x
-    for c in word:
-        glyph = BIG_FONT[c]
-        for p, row in enumerate(glyph):
-            for i, bit in enumerate(row):
-                if bit == "#":
-                    pixels[(cx + i, p)] = gradient[p]
-        cx += len(glyph[0]) + gap
+    found, cx = letter_pixels(BIG_FONT, word, x, 1, gap)
+    pixels = {(px, p): gradient[p] for (px, p) in found}
     height = len(BIG_FONT[word[0]])
     shade = {(px + 1, p + 1) for (px, p) in pixels} - set(pixels)
     for cy in range((height + 2) // 2):
