@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -80,7 +79,7 @@ void Change(bool on, uint16_t divisor) {
     }
     LogChange();
     if (Spk().Wav) SynthSet(Spk().WavSynth, SynthTimeOf(MachineNow()), on, Spk().Divisor);
-    FrontEndSpeaker();
+    TheMachine.Host->Speaker(on, Spk().Divisor, MachineNow());
 }
 
 }  // namespace
