@@ -1,0 +1,17 @@
+// A build without SDL2 has no window: asking for one says so, and the
+// automatic choice goes on to the terminal.
+#include "platform/host/frontend.h"
+
+bool WindowFrontEndBuilt() {
+    return false;
+}
+
+bool WindowOpen(std::string& error) {
+    error = "this build has no window display (SDL2 was not found when it was built)";
+    return false;
+}
+
+void WindowPresent() {}
+void WindowWait(int64_t) {}
+void WindowSpeaker() {}
+void WindowClose() {}
