@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/standard/standard.h"
 
 namespace {

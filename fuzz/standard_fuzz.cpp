@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/ansi/music.h"
 #include "viewer/standard/standard.h"
 

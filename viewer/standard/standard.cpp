@@ -14,7 +14,7 @@
 #include <bit>
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "viewer/ansi/music.h"
 
 StandardStateRecord StandardState;
