@@ -262,26 +262,58 @@ bool RenderScreen(ScreenImage& image, std::string& error) {
     return true;
 }
 
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
+namespace {
+
+// The PNG file's bytes, made in memory so that the file is written like
+// every other output.
+bool EncodePng(const ScreenImage& image, std::string& bytes, std::string& error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.Width);
     png.height = static_cast<png_uint_32>(image.Height);
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.Rgb.data(), image.Width * 3,
-                                 nullptr)) {
-        error = "cannot write " + path + ": " + png.message;
-        return false;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(png, size, 0, image.Rgb.data(), image.Width * 3, nullptr)) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Rgb.data(),
+                                      image.Width * 3, nullptr)) {
+            bytes.resize(size);
+            return true;
+        }
     }
-    return true;
+    error = png.message;
+    png_image_free(&png);
+    return false;
 }
 
-bool WriteScreenshot(const std::string& path, std::string& error) {
+bool Screenshot(const std::string& path, bool newName, std::string& error) {
     ScreenImage image;
-    std::string why;
-    if (!RenderScreen(image, why)) {
+    std::string bytes, why;
+    if (!RenderScreen(image, why) || !EncodePng(image, bytes, why)) {
         error = "cannot write " + path + ": " + why;
         return false;
     }
-    return WritePng(path, image, error);
+    OutputFile out;
+    if (!(newName ? OutputOpenNew(out, path, error) : OutputOpen(out, path, error))) return false;
+    OutputWrite(out, bytes.data(), bytes.size());
+    return OutputFinish(out, error);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
+    std::string bytes;
+    if (!EncodePng(image, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return WriteOutputFile(path, bytes, error);
+}
+
+bool WriteScreenshot(const std::string& path, std::string& error) {
+    return Screenshot(path, false, error);
+}
+
+bool WriteNewScreenshot(const std::string& path, std::string& error) {
+    return Screenshot(path, true, error);
 }
