@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/machine/machine.h"
+#include "platform/host/render.h"
 
 namespace {
 

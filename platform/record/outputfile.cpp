@@ -3,7 +3,7 @@
 // suffix, made with O_EXCL so that nothing else is opened in its place; it
 // gets the mode of the file it replaces (or the default mode under the
 // umask), and a target the user may not write is left alone as fopen would.
-#include "platform/outputfile.h"
+#include "platform/record/outputfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
