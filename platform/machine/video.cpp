@@ -188,6 +188,13 @@ void CopyToTextScreen(const uint8_t* cells) {
     MarkScreenChanged();
 }
 
+void CopyToTextRow(int row, const uint8_t* cells) {
+    if (row < 1 || row > Video().Rows) return;
+    for (int x = 0; x < TextColumns; x++)
+        CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
+    MarkScreenChanged();
+}
+
 void ReadPalette(Palette& palette) {
     std::memcpy(palette.Components, Video().Dac, 768);
 }
