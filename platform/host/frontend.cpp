@@ -1,7 +1,6 @@
 // The choice of front end: one table, tried in order.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -42,7 +41,8 @@ constexpr FrontEndChoice FrontEnds[] = {
 
 }  // namespace
 
-const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& error) {
+const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& notice,
+                                 std::string& error) {
     for (const FrontEndChoice& choice : FrontEnds) {
         if (want == Display::Auto ? !choice.AutoTakes() : want != choice.Kind) continue;
         const HostFrontEnd* front = choice.Entry(error);
@@ -53,7 +53,7 @@ const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::stri
         }
         if (front && front->Open(setup, error)) return front;
         if (!choice.FallBack) return nullptr;
-        std::fprintf(stderr, "%s: %s\n", setup.Program.c_str(), error.c_str());
+        notice = error;
         error.clear();
         want = Display::Auto;
     }

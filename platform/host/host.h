@@ -61,6 +61,7 @@ struct HostInput {
     HostKey Keys[HostKeysMax];
     int KeyCount = 0;
     int Breaks = 0;       // Ctrl-Breaks typed
+    int Screenshots = 0;  // Print Screen pressed: save the screen in the current folder
     bool HangUp = false;  // the terminal went away or the window was closed
 
     bool Full() const { return KeyCount >= Room; }
@@ -96,7 +97,10 @@ struct HostFrontEnd {
 // Opens the front end the display option asks for (auto picks the window
 // when a graphical display exists, else the terminal when standard input and
 // output are one, else headless). Null with a message when none can start.
-const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& error);
+// When the display asked for could not be used and another was taken,
+// notice says why.
+const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& notice,
+                                 std::string& error);
 
 // Host monotonic time in nanoseconds.
 int64_t HostNowNs();

@@ -192,10 +192,11 @@ void RenderSnow(const VideoUnit& v, uint64_t now, ScreenImage& image) {
     for (const SnowDash& dash : v.Snow) {
         if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
             continue;
-        uint64_t inFrame = dash.Time % TicksPerRetrace;
+        // The beam's place, counted from the frame's start as CgaDisplaying counts it.
+        uint64_t inFrame = dash.Time % TicksPerRetrace, inLine = inFrame % TicksPerScanLine;
         int y = static_cast<int>(inFrame / TicksPerScanLine) * image.Height / 400;
-        int column =
-            static_cast<int>((inFrame % TicksPerScanLine - Blanking) * TextColumns / Active);
+        int column = static_cast<int>((inLine - Blanking) * TextColumns / Active);
+        if (y >= image.Height || column >= TextColumns) continue;
         Rgb fg = DacColour(v.Dac[ColourToDacEntry(dash.Attr & 15)]);
         Rgb bg = DacColour(v.Dac[ColourToDacEntry(dash.Attr >> 4 & 7)]);
         uint32_t dots = layout.Font->Rows[dash.Char][y % layout.Font->Lines];

@@ -28,6 +28,7 @@ void TakeHostInput(int64_t hostDeadlineNs) {
     input.Signal = &m.SignalSeen;
     m.Host->Wait(Frame(), hostDeadlineNs, input);
     for (int i = 0; i < input.KeyCount; i++) KeyboardPush(input.Keys[i].Char, input.Keys[i].Scan);
+    for (int i = 0; i < input.Screenshots; i++) SaveNumberedScreenshot();
     if (input.HangUp && !m.SignalSeen) m.SignalSeen = SIGHUP;
     for (int i = 0; i < input.Breaks; i++) RaiseBreak();
 }
@@ -54,7 +55,7 @@ void StartMachine(int argc, char** argv, const char* program) {
         std::exit(0);
     }
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+        TellUser(why);
         std::exit(2);
     };
     if (parsed == 2) fail(message);
@@ -62,15 +63,14 @@ void StartMachine(int argc, char** argv, const char* program) {
     if (!DosMount(m.Opts.Drive, message)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
-    SpeakerOpenOutputs();
-    if ((!m.Opts.SpeakerLog.empty() && !m.Speaker.Log) || (!m.Opts.Wav.empty() && !m.Speaker.Wav))
-        fail("cannot write " +
-             (!m.Speaker.Log && !m.Opts.SpeakerLog.empty() ? m.Opts.SpeakerLog : m.Opts.Wav));
+    if (!SpeakerOpenOutputs(message)) fail(message);
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, m.Opts.AdapterKind,
                     m.Opts.SoundOn && (!m.Opts.ClockGiven || m.Opts.Clock == ClockKind::Real)};
-    m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, message);
+    std::string notice;
+    m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
+    if (!notice.empty()) TellUser(notice);
     if (!m.Host) fail(message);
     ClockKind clock = m.Host->PersonAtIt ? ClockKind::Real : ClockKind::Virtual;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);

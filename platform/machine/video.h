@@ -93,10 +93,11 @@ inline uint64_t RetracesBegun(uint64_t t) {
     return t / TicksPerRetrace;
 }
 
-// Whether the CGA is reading text memory for the display at machine time t:
-// the display runs for 400 of the frame's 450 lines, each after the
-// horizontal retrace that takes the first fifth of the line.
+// Whether the CGA is reading text memory for the display at machine time t.
+// The beam starts every frame at its first line: the display runs for 400 of
+// the frame's lines, each after the horizontal retrace that takes the first
+// fifth of the line.
 inline bool CgaDisplaying(uint64_t t) {
-    return t % TicksPerRetrace < 400 * TicksPerScanLine &&
-           t % TicksPerScanLine >= TicksPerScanLine / 5;
+    uint64_t inFrame = t % TicksPerRetrace;
+    return inFrame < 400 * TicksPerScanLine && inFrame % TicksPerScanLine >= TicksPerScanLine / 5;
 }

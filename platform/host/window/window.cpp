@@ -16,6 +16,7 @@
 #include "platform/host/window/window.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include "platform/host/render.h"
 #include "platform/host/window/audio.h"
 #include "platform/machine/cp437.h"
-#include "platform/record/screenshot.h"
 
 namespace {
 
@@ -142,19 +142,6 @@ int64_t NextShowNs(const HostFrame& f) {
     return next == UINT64_MAX ? INT64_MAX : HostNsAt(f.Clock, next * TicksPerRetrace);
 }
 
-void SaveScreenshotHere(const HostFrame& f) {
-    const std::string& program = Win().Setup.Program;
-    for (int n = 1; n < 1000; n++) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s-%03d.png", program.c_str(), n);
-        if (access(name, F_OK) == 0) continue;
-        std::string error;
-        if (!WriteScreenshot(*f.Video, TicksNow(f), name, error))
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-        return;
-    }
-}
-
 // ---- Keys -----------------------------------------------------------------------
 
 struct PcKey {
@@ -250,7 +237,7 @@ void Push(HostInput& input, PcKey key) {
     Win().KeyArrived = true;
 }
 
-void OnKeyDown(const HostFrame& f, const SDL_Keysym& k, HostInput& input) {
+void OnKeyDown(const SDL_Keysym& k, HostInput& input) {
     WindowState& w = Win();
     bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_LALT;
     w.SkipText = false;
@@ -265,7 +252,8 @@ void OnKeyDown(const HostFrame& f, const SDL_Keysym& k, HostInput& input) {
         return;
     }
     if (sym == SDLK_PRINTSCREEN) {
-        SaveScreenshotHere(f);
+        input.Screenshots++;
+        w.KeyArrived = true;
         return;
     }
     if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_c)) {
@@ -324,12 +312,12 @@ void OnText(const char* text, HostInput& input) {
     }
 }
 
-void PumpEvents(const HostFrame& f, HostInput& input) {
+void PumpEvents(HostInput& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: input.HangUp = true; break;
-            case SDL_KEYDOWN: OnKeyDown(f, e.key.keysym, input); break;
+            case SDL_KEYDOWN: OnKeyDown(e.key.keysym, input); break;
             case SDL_TEXTINPUT: OnText(e.text.text, input); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -391,7 +379,7 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     WindowState& w = Win();
     w.KeyArrived = false;
     for (;;) {
-        PumpEvents(f, input);
+        PumpEvents(input);
         ShowIfDue(f);
         AudioFeed(f.Clock);
         if (input.Interrupted() || w.KeyArrived) return;
