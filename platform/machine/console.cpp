@@ -78,7 +78,7 @@ void PutChar(uint8_t b) {
             if (Con().CheckSnow) {
                 // Wait for the horizontal retrace before touching text memory.
                 uint64_t now = MachineNow();
-                SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
+                SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
             } else if (Video().Kind == Adapter::Cga) {
                 NoteSnow(b, Con().Attribute);
             }

@@ -129,10 +129,11 @@ uint8_t RowStride() {
 }
 
 bool CgaDisplaying(uint64_t t) {
-    // The display runs for 400 of the frame's 450 lines, each after the
-    // horizontal retrace that takes the first fifth of the line.
-    return t % TicksPerRetrace < 400 * TicksPerScanLine &&
-           t % TicksPerScanLine >= TicksPerScanLine / 5;
+    // The beam starts every frame at its first line: the display runs for 400
+    // of the frame's lines, each after the horizontal retrace that takes the
+    // first fifth of the line.
+    uint64_t inFrame = t % TicksPerRetrace;
+    return inFrame < 400 * TicksPerScanLine && inFrame % TicksPerScanLine >= TicksPerScanLine / 5;
 }
 
 void NoteSnow(uint8_t character, uint8_t attribute) {
