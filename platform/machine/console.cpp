@@ -68,7 +68,7 @@ void PresentNowAndThen() {
 
 void PutChar(uint8_t b) {
     switch (b) {
-        case 7: break;  // the bell: the console's beep is silent here
+        case 7: SpeakerBell(); break;  // the cursor stays
         case 8:
             if (Video().CursorX + 1 > Con().WindowLeft) Video().CursorX--;
             break;

@@ -135,7 +135,12 @@ struct SpeakerUnit {
     uint64_t WavLimit = MaxWavSamples;  // the samples the file may hold
     bool WavFull = false;               // the file holds all it may: no more is written
     SynthUnit WavSynth;                 // the speaker's sound for the WAV file
+    uint64_t BellEnd = 0;               // machine time at which the bell's beep stops, 0 when none
 };
+
+// The bell's beep: 896 Hz (the timer's divisor 1331) for a tenth of a second.
+inline constexpr uint16_t BellDivisor = 1331;
+inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
 
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
@@ -280,6 +285,13 @@ void ConsoleStart();
 // False with a message when the speaker log or the WAV file cannot be started.
 bool SpeakerOpenOutputs(std::string& error);
 void SpeakerCloseOutputs();
+// The bell: the speaker beeps while the program goes on (a tone the program
+// plays itself is left as it is); a bell during the beep lengthens it.
+void SpeakerBell();
+// Ends the bell's beep when its time has come, at that time.
+void SpeakerSettle(uint64_t now);
+// Machine time of the next change the speaker makes by itself, or NoDeadline.
+uint64_t SpeakerNextChange();
 // Renders the speaker as 44.1 kHz mono samples from machine time from to to.
 void SpeakerCatchUp(uint64_t to);
 

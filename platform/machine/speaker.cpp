@@ -78,9 +78,8 @@ void WriteSamples(const std::vector<int16_t>& samples) {
     Spk().WavSamples += count;
 }
 
-void LogChange() {
+void LogChange(uint64_t now) {
     if (!OutputIsOpen(Spk().Log)) return;
-    uint64_t now = MachineNow();
     char line[64];
     int n = now % TicksPerMs == 0
                 ? std::snprintf(line, sizeof line, "%" PRIu64 " %u\n", now / TicksPerMs,
@@ -90,31 +89,59 @@ void LogChange() {
     OutputWrite(Spk().Log, line, static_cast<size_t>(n));
 }
 
-void Change(bool on, uint16_t divisor) {
+// What sounds changes at machine time at (now, or a moment of the bell's end
+// that has passed).
+void Change(bool on, uint16_t divisor, uint64_t at) {
     bool was = Spk().On;
     uint32_t hz = divisor ? TimerHz / divisor : 0;
     if (was == on && (!on || hz == Spk().Hz)) return;
-    SpeakerCatchUp(MachineNow());
+    SpeakerCatchUp(at);
     Spk().On = on;
     if (on) {
         Spk().Divisor = divisor;
         Spk().Hz = hz;
     }
-    LogChange();
-    if (OutputIsOpen(Spk().Wav))
-        SynthSet(Spk().WavSynth, SynthTimeOf(MachineNow()), on, Spk().Divisor);
+    LogChange(at);
+    if (OutputIsOpen(Spk().Wav)) SynthSet(Spk().WavSynth, SynthTimeOf(at), on, Spk().Divisor);
     FrontEndSpeaker();
+}
+
+// The program's own Sound and NoSound take the speaker over from the bell.
+void EndBell() {
+    SpeakerSettle(MachineNow());
+    Spk().BellEnd = 0;
 }
 
 }  // namespace
 
 void Sound(uint16_t hz) {
     if (hz <= 18) return;
-    Change(true, static_cast<uint16_t>(TimerHz / hz));
+    EndBell();
+    Change(true, static_cast<uint16_t>(TimerHz / hz), MachineNow());
 }
 
 void NoSound() {
-    Change(false, Spk().Divisor);
+    EndBell();
+    Change(false, Spk().Divisor, MachineNow());
+}
+
+void SpeakerBell() {
+    uint64_t now = MachineNow();
+    SpeakerSettle(now);
+    if (Spk().On && !Spk().BellEnd) return;  // the program's own tone sounds on
+    Change(true, BellDivisor, now);
+    Spk().BellEnd = now + BellTicks;
+}
+
+void SpeakerSettle(uint64_t now) {
+    uint64_t end = Spk().BellEnd;
+    if (!end || now < end) return;
+    Spk().BellEnd = 0;
+    Change(false, Spk().Divisor, end);
+}
+
+uint64_t SpeakerNextChange() {
+    return Spk().BellEnd ? Spk().BellEnd : NoDeadline;
 }
 
 bool SpeakerOpenOutputs(std::string& error) {
@@ -144,6 +171,9 @@ void SpeakerCatchUp(uint64_t to) {
 
 void SpeakerCloseOutputs() {
     std::string error;
+    // A bell still sounding ends with the run.
+    if (Spk().BellEnd) Spk().BellEnd = std::min(Spk().BellEnd, MachineNow());
+    SpeakerSettle(MachineNow());
     if (OutputIsOpen(Spk().Wav)) {
         // Sample n stands at machine time n * TicksPerSecond / WavRate.
         SpeakerCatchUp(MachineNow());
