@@ -1,6 +1,7 @@
 // Picks the front end and forwards the machine's requests to it.
 #include "platform/host/frontend.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,14 +9,37 @@
 
 namespace {
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// An X or Wayland display, or a video driver chosen for SDL by hand (say the
+// console's own, or the dummy driver of scripted runs).
 bool GraphicalDisplay() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
+// Standard input and output are a terminal, or the process has a controlling
+// terminal to show the PC in while its output goes elsewhere.
+bool TerminalThere() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 }  // namespace
 
+// auto: a window where a graphical display is, else the terminal, else
+// nothing: a run that nobody can see or type into needs --display=headless.
 bool FrontEndOpen(std::string& error) {
     Display want = TheMachine.Opts.DisplayKind;
+    if (want == Display::Window && !GraphicalDisplay()) {
+        error = "no graphical display for --display=window (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return false;
+    }
     if (want == Display::Window ||
         (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
         if (WindowOpen(error)) {
@@ -27,9 +51,13 @@ bool FrontEndOpen(std::string& error) {
         error.clear();
         want = Display::Auto;
     }
-    if (want == Display::Auto)
-        want =
-            isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
+    if (want == Display::Auto) {
+        if (!TerminalThere()) {
+            error = "no terminal or display: use --display=headless with --keys";
+            return false;
+        }
+        want = Display::Terminal;
+    }
     TheMachine.ActiveDisplay = want;
     if (want == Display::Terminal) return TerminalOpen(error);
     return HeadlessOpen(error);

@@ -1,15 +1,57 @@
 // Power-on: the one machine record and the order in which its units start.
 #include "platform/machine/machine.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "morvik/config.h"
 #include "platform/host/frontend.h"
 
 Machine TheMachine;
 
-void StartMachine(int argc, char** argv, const char* program) {
+namespace {
+
+// Whether the current folder holds a file the viewer's masks show (*.ANS, *.LIT).
+bool CurrentFolderHasArt() {
+    DIR* dir = opendir(".");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        const char* dot = std::strrchr(e->d_name, '.');
+        if (dot && (strcasecmp(dot, ".ans") == 0 || strcasecmp(dot, ".lit") == 0)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The sample pack installed beside the program; empty when there is none
+// (as in the build tree).
+std::string SamplePack() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string programs(self, static_cast<size_t>(n));
+    programs.erase(programs.rfind('/'));
+    char* real = realpath((programs + "/" + SampleArtFromPrograms).c_str(), nullptr);
+    if (!real) return "";
+    std::string pack = real;
+    std::free(real);
+    return pack;
+}
+
+}  // namespace
+
+void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {
     if (TheMachine.Started) {
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
@@ -19,7 +61,9 @@ void StartMachine(int argc, char** argv, const char* program) {
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
-    m.Opts.Program = program;
+    std::string called = argc > 0 && argv[0][0] ? argv[0] : program;
+    m.Opts.Program = called.substr(called.rfind('/') + 1);
+    m.Opts.PathArgument = pathArgument;
     std::string message;
     int parsed = ParseOptions(argc, argv, m.Opts, message);
     if (parsed == 1) {
@@ -27,12 +71,21 @@ void StartMachine(int argc, char** argv, const char* program) {
         std::exit(0);
     }
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), why.c_str());
         std::exit(2);
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    if (!DosMount(m.Opts.Drive, message)) fail(message);
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
+    std::string start;
+    if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
+        start = SamplePack();
+        if (!start.empty())
+            std::fprintf(stderr, "%s: no art in this folder: showing the sample pack in %s\n",
+                         m.Opts.Program.c_str(), start.c_str());
+    }
+    if (!DosMount(m.Opts.Drive, message, start)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     SpeakerOpenOutputs();
