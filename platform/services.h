@@ -40,6 +40,9 @@ uint8_t CursorStartLine();
 
 // 4000 bytes: 80x25 cells of (character, attribute), straight into text memory.
 void CopyToTextScreen(const uint8_t* cells);
+// 160 bytes: the 80 cells of screen row (1-based), straight into text memory;
+// ignored for a row the screen does not have.
+void CopyToTextRow(int row, const uint8_t* cells);
 
 // ---- VGA palette, modes and retrace ----------------------------------------------
 

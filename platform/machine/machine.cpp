@@ -71,7 +71,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         std::exit(0);
     }
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), why.c_str());
+        TellUser(why);
         std::exit(2);
     };
     if (parsed == 2) fail(message);
@@ -81,17 +81,12 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     std::string start;
     if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
-        if (!start.empty())
-            std::fprintf(stderr, "%s: no art in this folder: showing the sample pack in %s\n",
-                         m.Opts.Program.c_str(), start.c_str());
+        if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
-    SpeakerOpenOutputs();
-    if ((!m.Opts.SpeakerLog.empty() && !m.Speaker.Log) || (!m.Opts.Wav.empty() && !m.Speaker.Wav))
-        fail("cannot write " +
-             (!m.Speaker.Log && !m.Opts.SpeakerLog.empty() ? m.Opts.SpeakerLog : m.Opts.Wav));
+    if (!SpeakerOpenOutputs(message)) fail(message);
     if (!FrontEndOpen(message)) fail(message);
     ClockKind clock = m.ActiveDisplay == Display::Headless ? ClockKind::Virtual : ClockKind::Real;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
