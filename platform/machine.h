@@ -3,6 +3,7 @@
 // drive, key script) and the front ends work on the one Machine record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,7 @@ struct TextCell {
     uint8_t Char = ' ';
     uint8_t Attr = 0x07;
 };
+inline constexpr int16_t NotKnownBlank = -1;
 
 inline constexpr int TextColumns = 80;
 inline constexpr int MaxTextRows = 50;
@@ -91,6 +93,14 @@ struct VideoUnit {
                                   13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                   26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
                                   39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+    // Per row of Text, the attribute all its cells are known to hold as
+    // blanks, or NotKnownBlank: clearing a row that is already blank in the
+    // attribute costs nothing. Every write to a row forgets it.
+    std::array<int16_t, MaxTextRows> BlankIn = [] {
+        std::array<int16_t, MaxTextRows> rows{};
+        rows.fill(NotKnownBlank);
+        return rows;
+    }();
     int CursorX = 0;  // screen column, 0-based
     int CursorY = 0;  // screen row, 0-based
     uint8_t CursorStart = 13;
@@ -238,14 +248,19 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-// 0-based screen position. Inline: the console touches a cell per byte.
+// 0-based screen position. A cell reached for writing makes its row no
+// longer known to be blank.
 inline TextCell& CellAt(int column, int row) {
-    return TheMachine.Video.Text[TheMachine.Video.RowOf[row] * TextColumns + column];
+    uint8_t textRow = TheMachine.Video.RowOf[row];
+    TheMachine.Video.BlankIn[textRow] = NotKnownBlank;
+    return TheMachine.Video.Text[textRow * TextColumns + column];
 }
 inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
     return video.Text[video.RowOf[row] * TextColumns + column];
 }
-inline void MarkScreenChanged() { TheMachine.Video.Generation++; }
+inline void MarkScreenChanged() {
+    TheMachine.Video.Generation++;
+}
 // The DAC entry that text colour 0-15 reaches through the attribute controller.
 int ColourToDacEntry(int colour);
 // Whether a vertical retrace is in progress at machine time t, and how many
