@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/ansi/ansi.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/ansi/ansi.h"
 #include "viewer/ansi/music.h"
 #include "viewer/ansi/state.h"

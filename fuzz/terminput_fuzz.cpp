@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

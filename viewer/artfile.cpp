@@ -1,6 +1,6 @@
 #include "viewer/artfile.h"
 
-#include "platform/pc.h"
+#include "platform/services.h"
 
 namespace {
 

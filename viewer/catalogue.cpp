@@ -1,6 +1,6 @@
 #include "viewer/catalogue.h"
 
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "viewer/artfile.h"
 #include "viewer/state.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/frontend.h"
-#include "platform/frontend_window.h"
+#include "platform/host/frontend.h"
+#include "platform/host/window/window.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scenario.h"
 #include "tests/window/picture.h"

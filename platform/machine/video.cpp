@@ -10,7 +10,7 @@
 // writes change nothing.
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/render.h"
+#include "platform/host/render.h"
 
 struct WindowState {
     SDL_Window* Window = nullptr;

@@ -9,7 +9,7 @@
 //
 // A new divisor takes effect at the next edge, as the timer reloads its count
 // only at the end of a half cycle; switching on starts a high half cycle.
-#include "platform/synth.h"
+#include "platform/machine/synth.h"
 
 #include <algorithm>
 #include <cmath>

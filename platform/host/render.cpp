@@ -15,7 +15,7 @@
 //
 // The fonts are the pixel fonts of the fonts-pc package, rasterised once at
 // the size where their grid is one pixel, without anti-aliasing.
-#include "platform/render.h"
+#include "platform/host/render.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/synth.h"
+#include "platform/machine/synth.h"
 
 struct AudioState {
     uint32_t Device = 0;  // the SDL audio device

@@ -2,7 +2,7 @@
 // ahead of the device; how far synthesis runs ahead of machine time (the
 // lead) is set afresh when sound starts after silence and then follows the
 // device's clock gently, so that notes stay evenly spaced.
-#include "platform/audio.h"
+#include "platform/host/window/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <csignal>
 
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
 
 namespace {
 

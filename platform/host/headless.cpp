@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
 
 bool HeadlessOpen(std::string&) {
     return true;

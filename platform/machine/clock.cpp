@@ -5,8 +5,8 @@
 // monotonic clock and waits sleep without spinning a core.
 #include <ctime>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/frontend.h"
+#include "platform/machine/machine.h"
 
 int64_t HostNowNs() {
     timespec ts{};

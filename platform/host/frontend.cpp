@@ -1,5 +1,5 @@
 // Picks the front end and forwards the machine's requests to it.
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
 
 #include <unistd.h>
 

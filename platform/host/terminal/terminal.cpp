@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
+#include "platform/host/window/audio.h"
 
 // After the system headers: term.h defines a macro for every capability name.
 #include <term.h>

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A build without SDL2 has no window: asking for one says so, and the
 // automatic choice goes on to the terminal.
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
 
 bool WindowFrontEndBuilt() {
     return false;

@@ -13,7 +13,7 @@
 // in the current folder.
 //
 // The speaker plays through the host's sound device (audio.cpp).
-#include "platform/frontend_window.h"
+#include "platform/host/window/window.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -24,9 +24,9 @@
 #include <ctime>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/frontend.h"
-#include "platform/render.h"
+#include "platform/host/frontend.h"
+#include "platform/host/render.h"
+#include "platform/host/window/audio.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

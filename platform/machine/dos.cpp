@@ -23,7 +23,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

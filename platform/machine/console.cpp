@@ -3,8 +3,8 @@
 // reads. Ctrl-Break is acted on at the next key read or after a write.
 #include <cstring>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

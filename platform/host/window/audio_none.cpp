@@ -1,6 +1,6 @@
 // A build without SDL2 has no sound device: the speaker is silent and its
 // timing stays exact.
-#include "platform/audio.h"
+#include "platform/host/window/audio.h"
 
 void AudioOpen() {}
 void AudioSpeakerChanged() {}

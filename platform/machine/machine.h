@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/pc.h"
-#include "platform/synth.h"
+#include "platform/machine/synth.h"
+#include "platform/services.h"
 
 // ---- Machine time ------------------------------------------------------------
 // Machine time counts ticks of 1/7,000,000 s, so that milliseconds and the

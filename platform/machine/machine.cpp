@@ -1,11 +1,11 @@
 // Power-on: the one machine record and the order in which its units start.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/frontend.h"
+#include "platform/host/frontend.h"
 
 Machine TheMachine;
 

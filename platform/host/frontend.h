@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 // Opens the front end chosen by the options (auto picks the window when a
 // graphical display exists, else the terminal when stdin and stdout are one,

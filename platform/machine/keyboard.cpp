@@ -1,7 +1,7 @@
 // The BIOS keyboard buffer: 15 places of (character, scan code) pairs, as a
 // PC keyboard delivers them, and Ctrl-Break, which the console acts on at the
 // next key read or console write.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 KeyboardUnit& Keys() {
