@@ -23,16 +23,16 @@ int WindowHeight() {
 }
 
 // Blanks in the attribute over columns fromColumn..toColumn of a screen row.
-// A whole row is set as one run and remembered as blank, so that clearing it
-// again in the same attribute costs nothing.
+// A whole row is only marked blank, its cells filled when next written.
 void FillRow(int row, int fromColumn, int toColumn, uint8_t attribute) {
     VideoUnit& v = Video();
     uint8_t textRow = v.RowOf[row];
-    bool wholeRow = fromColumn == 0 && toColumn == TextColumns - 1;
-    if (wholeRow && v.BlankIn[textRow] == attribute) return;
-    TextCell* cells = &v.Text[textRow * TextColumns];
+    if (fromColumn == 0 && toColumn == TextColumns - 1) {
+        v.BlankIn[textRow] = attribute;
+        return;
+    }
+    TextCell* cells = TextRowForWriting(v, textRow);
     for (int x = fromColumn; x <= toColumn; x++) cells[x] = TextCell{' ', attribute};
-    v.BlankIn[textRow] = wholeRow ? attribute : NotKnownBlank;
 }
 
 // Scrolls the window up one row; the new bottom row is blank.
@@ -130,13 +130,11 @@ void PutGlyphs(const uint8_t* bytes, int length) {
         // A cursor right of the window still takes one glyph before it wraps.
         int room = c.WindowRight - v.CursorX;
         int n = length < room ? length : room > 1 ? room : 1;
-        uint8_t textRow = v.RowOf[v.CursorY];
-        uint8_t* cell = &v.Text[textRow * TextColumns + v.CursorX].Char;
+        uint8_t* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX].Char;
         for (int i = 0; i < n; i++) {
             cell[2 * i] = bytes[i];
             cell[2 * i + 1] = attribute;
         }
-        v.BlankIn[textRow] = NotKnownBlank;
         bytes += n;
         length -= n;
         v.CursorX += n;

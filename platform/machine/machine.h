@@ -93,9 +93,10 @@ struct VideoUnit {
                                   13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                   26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
                                   39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
-    // Per row of Text, the attribute all its cells are known to hold as
-    // blanks, or NotKnownBlank: clearing a row that is already blank in the
-    // attribute costs nothing. Every write to a row forgets it.
+    // Per row of Text, the attribute it is blank in, or NotKnownBlank. A
+    // blank row's cells in Text may be stale: a clear only sets the mark, and
+    // the row is filled when it is next written (CellAt for writing). Readers
+    // see the blanks through CellAt.
     std::array<int16_t, MaxTextRows> BlankIn = [] {
         std::array<int16_t, MaxTextRows> rows{};
         rows.fill(NotKnownBlank);
@@ -248,15 +249,30 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-// 0-based screen position. A cell reached for writing makes its row no
-// longer known to be blank.
-inline TextCell& CellAt(int column, int row) {
-    uint8_t textRow = TheMachine.Video.RowOf[row];
-    TheMachine.Video.BlankIn[textRow] = NotKnownBlank;
-    return TheMachine.Video.Text[textRow * TextColumns + column];
+// A blank in each attribute, for the rows that are blank.
+inline constexpr std::array<TextCell, 256> BlankCells = [] {
+    std::array<TextCell, 256> cells{};
+    for (int a = 0; a < 256; a++) cells[a] = TextCell{' ', static_cast<uint8_t>(a)};
+    return cells;
+}();
+// Row textRow of text memory, its blanks filled in, for writing.
+inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
+    TextCell* cells = &video.Text[textRow * TextColumns];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
+        for (int x = 0; x < TextColumns; x++) cells[x] = BlankCells[blank];
+        video.BlankIn[textRow] = NotKnownBlank;
+    }
+    return cells;
 }
+// 0-based screen position, for writing.
+inline TextCell& CellAt(int column, int row) {
+    return TextRowForWriting(TheMachine.Video, TheMachine.Video.RowOf[row])[column];
+}
+// 0-based screen position, for reading.
 inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
-    return video.Text[video.RowOf[row] * TextColumns + column];
+    uint8_t textRow = video.RowOf[row];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) return BlankCells[blank];
+    return video.Text[textRow * TextColumns + column];
 }
 inline void MarkScreenChanged() {
     TheMachine.Video.Generation++;
