@@ -32,7 +32,8 @@ void FillRow(int row, int fromColumn, int toColumn, uint8_t attribute) {
         return;
     }
     TextCell* cells = TextRowForWriting(v, textRow);
-    for (int x = fromColumn; x <= toColumn; x++) cells[x] = TextCell{' ', attribute};
+    if (toColumn >= fromColumn)
+        FillCells(cells + fromColumn, toColumn - fromColumn + 1, TextCell{' ', attribute});
 }
 
 // Scrolls the window up one row; the new bottom row is blank.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -255,11 +256,18 @@ inline constexpr std::array<TextCell, 256> BlankCells = [] {
     for (int a = 0; a < 256; a++) cells[a] = TextCell{' ', static_cast<uint8_t>(a)};
     return cells;
 }();
+// count cells set to one cell, four at a time.
+inline void FillCells(TextCell* cells, int count, TextCell cell) {
+    const uint64_t four = (cell.Char | uint64_t{cell.Attr} << 8) * 0x0001000100010001u;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    for (; i < count; i++) cells[i] = cell;
+}
 // Row textRow of text memory, its blanks filled in, for writing.
 inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
     TextCell* cells = &video.Text[textRow * TextColumns];
     if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
-        for (int x = 0; x < TextColumns; x++) cells[x] = BlankCells[blank];
+        FillCells(cells, TextColumns, BlankCells[blank]);
         video.BlankIn[textRow] = NotKnownBlank;
     }
     return cells;
