@@ -86,12 +86,13 @@ void PresentNowAndThen() {
 // The console's meaning of a control byte (7, 8, 10 or 13).
 void PutControl(uint8_t b) {
     switch (b) {
+        case 7: SpeakerBell(); break;  // the cursor stays
         case 8:
             if (Video().CursorX + 1 > Con().WindowLeft) Video().CursorX--;
             break;
         case 10: LineFeed(); break;
         case 13: Video().CursorX = Con().WindowLeft - 1; break;
-        default: break;  // the bell: the console's beep is silent here
+        default: break;
     }
 }
 
@@ -106,7 +107,7 @@ void PutChar(uint8_t b) {
         if (Con().CheckSnow) {
             // Wait for the horizontal retrace before touching text memory.
             uint64_t now = MachineNow();
-            SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
+            SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
         } else if (Video().Kind == Adapter::Cga) {
             NoteSnow(b, Con().Attribute);
         }
