@@ -3,7 +3,6 @@
 // reads. Ctrl-Break is acted on at the next key read or after a write.
 #include <cstring>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -68,14 +67,14 @@ constexpr uint32_t PresentEvery = 4096;
 void PresentCheck() {
     Con().WritesSincePresent = 0;
     if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
-    if (TheMachine.ActiveDisplay == Display::Headless) return;
+    if (!PersonAtFrontEnd()) return;
     uint64_t now = MachineNow();
     if (now - TheMachine.LastPresentTicks >= TicksPerRetrace &&
         TheMachine.PresentedGeneration != Video().Generation) {
         TheMachine.PresentedGeneration = Video().Generation;
         TheMachine.LastPresentTicks = now;
-        FrontEndPresent();
-        FrontEndWait(0);
+        PresentScreen();
+        TakeHostInput(0);
     }
 }
 
@@ -163,7 +162,7 @@ void PutRun(const uint8_t* bytes, int length) {
 }  // namespace
 
 void ConsoleStart() {
-    if (Video().Mode == 0x13) SetVideoMode(3);
+    if (Video().Mode == GraphicsMode) SetVideoMode(TextMode);
     Con().LastMode = static_cast<uint16_t>(3 + (Video().Rows > 25 ? ModeFont8x8 : 0));
     Con().StartupAttribute = CellAt(Video().CursorX, Video().CursorY).Attr & 0x7F;
     Con().Attribute = Con().StartupAttribute;
@@ -343,7 +342,7 @@ String255 ReadLine() {
 }
 
 bool KeyPressed() {
-    if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+    if (PersonAtFrontEnd()) TakeHostInput(0);
     if (!KeyOrBreakWaiting()) InputRequested();
     return KeyOrBreakWaiting();
 }
