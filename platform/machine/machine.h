@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -205,9 +206,25 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-// 0-based screen position. Inline: the console touches a cell per byte.
+// count cells set to one cell, four at a time.
+inline void FillCells(TextCell* cells, int count, TextCell cell) {
+    const uint64_t four = (cell.Char | uint64_t{cell.Attr} << 8) * 0x0001000100010001u;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    for (; i < count; i++) cells[i] = cell;
+}
+// Row textRow of text memory, its blanks filled in, for writing.
+inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
+    TextCell* cells = &video.Text[textRow * TextColumns];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
+        FillCells(cells, TextColumns, BlankCells[blank]);
+        video.BlankIn[textRow] = NotKnownBlank;
+    }
+    return cells;
+}
+// 0-based screen position, for writing.
 inline TextCell& CellAt(int column, int row) {
-    return TheMachine.Video.Text[TheMachine.Video.RowOf[row] * TextColumns + column];
+    return TextRowForWriting(TheMachine.Video, TheMachine.Video.RowOf[row])[column];
 }
 inline void MarkScreenChanged() {
     TheMachine.Video.Generation++;
