@@ -312,7 +312,7 @@ std::vector<DosDirEntry> DosListFolder(DriveStore& store, const DrivePath& folde
     return ListFolder(store, folder, ok, error);
 }
 
-bool DosMount(const std::string& driveOption, std::string& error) {
+bool DosMount(const std::string& driveOption, std::string& error, const std::string& startFolder) {
     DosCloseAll();
     DosUnit& dos = TheMachine.Dos;
     dos.Mounted = false;
@@ -320,7 +320,7 @@ bool DosMount(const std::string& driveOption, std::string& error) {
     dos.CurrentDir.clear();
     dos.CurrentPath.clear();
     DriveMount mount;
-    if (!MountFolder(driveOption, mount, error)) return false;
+    if (!MountFolder(driveOption, startFolder, mount, error)) return false;
     dos.Store = std::move(mount.Store);
     if (!mount.Start.empty()) {
         // The start folder goes by its DOS name, which the root's listing gives.

@@ -66,8 +66,10 @@ struct DriveMount {
 };
 
 // Drive C: from a host folder. With a drive option that folder is the root;
-// without, the root is the parent of the current folder and the run starts
-// in the current folder. False with a message naming the folder.
-bool MountFolder(const std::string& driveOption, DriveMount& mount, std::string& error);
+// without, the root is the parent of the start folder (startFolder, or else
+// the current one) and the run starts in that folder. False with a message
+// naming the folder.
+bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
+                 std::string& error);
 // A host folder as a store of its own (the tests and fuzz targets list one).
 std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder);

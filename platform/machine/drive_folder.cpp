@@ -159,7 +159,8 @@ std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder) {
     return std::make_unique<FolderStoreOf>(hostFolder);
 }
 
-bool MountFolder(const std::string& driveOption, DriveMount& mount, std::string& error) {
+bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
+                 std::string& error) {
     mount = DriveMount{};
     if (!driveOption.empty()) {
         char* real = realpath(driveOption.c_str(), nullptr);
@@ -173,9 +174,11 @@ bool MountFolder(const std::string& driveOption, DriveMount& mount, std::string&
         mount.Store = FolderStore(root);
         return true;
     }
-    char* cwd = getcwd(nullptr, 0);
+    char* cwd = startFolder.empty() ? getcwd(nullptr, 0) : realpath(startFolder.c_str(), nullptr);
     if (!cwd) {
-        error = std::string("cannot find the current folder: ") + std::strerror(errno);
+        error = "cannot find the " +
+                (startFolder.empty() ? std::string("current folder") : "folder " + startFolder) +
+                ": " + std::strerror(errno);
         return false;
     }
     std::string current = cwd;
