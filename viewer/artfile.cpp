@@ -15,8 +15,11 @@ constexpr int ReadErrorExitCode = 1;
 bool Peek(ArtFile& file, uint8_t& b) {
     if (file.Ended) return false;
     if (file.Position == file.Count) {
-        int n = DosRead(file.Handle, file.Buffer, sizeof file.Buffer);
+        int want = sizeof file.Buffer;
+        if (file.Left >= 0 && file.Left < want) want = static_cast<int>(file.Left);
+        int n = want > 0 ? DosRead(file.Handle, file.Buffer, want) : 0;
         if (n < 0) RuntimeError(ReadErrorExitCode, DosErrorText());
+        if (file.Left >= 0) file.Left -= n;
         file.Count = n;
         file.Position = 0;
         if (n == 0) {

@@ -10,6 +10,10 @@ constexpr int NameColumns = 23;
 constexpr int ArtistColumns = 20;
 constexpr int DescriptionColumns = 25;
 constexpr uint8_t HeaderMarker = '+';
+// The header's two lines are read from this much of a file at most, so that
+// a huge file without line ends costs no more than a small one; a header
+// line that does not fit is read as far as it goes.
+constexpr int64_t HeaderPrefixBytes = 64 * 1024;
 
 void PadRight(String255& s, int width) {
     while (s.Length < width) s.Append(' ');
@@ -69,6 +73,7 @@ String255 DescribeFile(const ShortString<12>& name, const String255& folder) {
     bool marked = false;
     ArtFile file;
     if (OpenArtFile(file, path)) {
+        file.Left = HeaderPrefixBytes;
         artist = ReadArtLine(file);
         description = ReadArtLine(file);
         CloseArtFile(file);

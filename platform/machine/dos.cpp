@@ -23,6 +23,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -440,6 +441,25 @@ void SetBreakCheck(bool on) {
     TheMachine.Dos.BreakCheck = on;
 }
 
+namespace {
+
+// A long run of reads (a huge line being skipped) takes no key reads or
+// console writes, so the host is asked for input here as well, a few times
+// a second: signals and Ctrl-Break end the program within that time.
+constexpr int64_t HostPollNs = 50000000;
+
+void TakeHostEvents() {
+    int64_t now = HostNowNs();
+    if (now - TheMachine.Dos.LastHostPoll >= HostPollNs) {
+        TheMachine.Dos.LastHostPoll = now;
+        if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+    }
+    if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+    CheckBreak();
+}
+
+}  // namespace
+
 int DosOpen(const String255& path) {
     DosUnit& dos = TheMachine.Dos;
     std::string given(path.View());
@@ -480,6 +500,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
         dos.LastError = "read from a file that is not open";
         return -1;
     }
+    TakeHostEvents();
     if (count <= 0) return 0;
     ssize_t n;
     do n = read(dos.Files[handle].Descriptor, buffer, static_cast<size_t>(count));
