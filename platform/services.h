@@ -113,5 +113,9 @@ void SetBreakCheck(bool on);
 // error, after which DosErrorText tells what happened.
 int DosOpen(const String255& path);
 int DosRead(int handle, uint8_t* buffer, int count);
+// Moves the file position to offset bytes from the start (origin 0), the
+// current position (1) or the end (2) and returns the new position, or -1
+// (the position unchanged) for a position before the start or a bad handle.
+int32_t DosSeek(int handle, int32_t offset, int origin);
 void DosClose(int handle);
 const char* DosErrorText();
