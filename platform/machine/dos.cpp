@@ -23,7 +23,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -452,7 +452,7 @@ void TakeHostEvents() {
     int64_t now = HostNowNs();
     if (now - TheMachine.Dos.LastHostPoll >= HostPollNs) {
         TheMachine.Dos.LastHostPoll = now;
-        if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+        if (PersonAtFrontEnd()) TakeHostInput(0);
     }
     if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
     CheckBreak();
@@ -520,9 +520,15 @@ int32_t DosSeek(int handle, int32_t offset, int origin) {
         return -1;
     }
     const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-    off_t at = lseek(dos.Files[handle].Descriptor, offset, whence);
+    int fd = dos.Files[handle].Descriptor;
+    off_t was = lseek(fd, 0, SEEK_CUR);
+    off_t at = lseek(fd, offset, whence);
     if (at < 0 || at > INT32_MAX) {
-        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + std::strerror(errno);
+        // A place past what 32 bits count (a file over 2 GB) is no place: the
+        // file stays where it was.
+        dos.LastError = dos.Files[handle].DosPath +
+                        ": seek error: " + std::strerror(at < 0 ? errno : EOVERFLOW);
+        if (at > INT32_MAX) lseek(fd, was, SEEK_SET);
         return -1;
     }
     return static_cast<int32_t>(at);
