@@ -10,6 +10,7 @@
 // pattern matches any character or the blank padding and '*' fills the rest of
 // the name or extension with '?'.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/host/host.h"
 #include "platform/machine/drive.h"
 #include "platform/machine/machine.h"
 
@@ -393,6 +395,25 @@ void SetBreakCheck(bool on) {
     TheMachine.Dos.BreakCheck = on;
 }
 
+namespace {
+
+// A long run of reads (a huge line being skipped) takes no key reads or
+// console writes, so the host is asked for input here as well, a few times
+// a second: signals and Ctrl-Break end the program within that time.
+constexpr int64_t HostPollNs = 50000000;
+
+void TakeHostEvents() {
+    int64_t now = HostNowNs();
+    if (now - TheMachine.Dos.LastHostPoll >= HostPollNs) {
+        TheMachine.Dos.LastHostPoll = now;
+        if (PersonAtFrontEnd()) TakeHostInput(0);
+    }
+    if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+    CheckBreak();
+}
+
+}  // namespace
+
 int DosOpen(const String255& path) {
     DosUnit& dos = TheMachine.Dos;
     std::string given(path.View());
@@ -424,6 +445,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
         dos.LastError = "read from a file that is not open";
         return -1;
     }
+    TakeHostEvents();
     if (count <= 0) return 0;
     std::string why;
     long n = dos.Files[handle].File->Read(buffer, static_cast<size_t>(count), why);
@@ -441,9 +463,17 @@ int32_t DosSeek(int handle, int32_t offset, int origin) {
         dos.LastError = "seek in a file that is not open";
         return -1;
     }
+    DriveFile& file = *dos.Files[handle].File;
     std::string why;
-    int64_t at = dos.Files[handle].File->Seek(offset, origin, why);
+    int64_t was = file.Seek(0, 1, why);
+    int64_t at = file.Seek(offset, origin, why);
     if (at < 0 || at > INT32_MAX) {
+        // A place past what 32 bits count (a file over 2 GB) is no place: the
+        // file stays where it was.
+        if (at > INT32_MAX) {
+            why = std::strerror(EOVERFLOW);
+            file.Seek(was, 0, why);
+        }
         dos.LastError = dos.Files[handle].DosPath + ": seek error: " + why;
         return -1;
     }
