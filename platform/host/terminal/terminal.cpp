@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int64_t EscapeTimeoutNs = 30000000;     // a lone Esc after 30 ms
+constexpr int64_t EscapeTimeoutNs = 30000000;  // a lone Esc after 30 ms
 // Updates go out on a grid of 70 a second, counted from the machine's
 // power-on, so that a late wake-up never pushes the frames after it back.
 constexpr int64_t FramesPerSecond = 70;
