@@ -79,7 +79,7 @@ void PollHostInput() {
 }
 
 bool PersonAtFrontEnd() {
-    return TheMachine.Host->PersonAtIt;
+    return TheMachine.Host && TheMachine.Host->PersonAtIt;
 }
 
 void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {
