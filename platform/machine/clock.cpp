@@ -32,6 +32,18 @@ void CheckTimeLimit() {
     }
 }
 
+// Offers the recorders every retrace that machine time has passed, with the
+// screen as it is: time that jumped (a wait on the virtual clock) changed
+// nothing on it.
+void PassRetraces() {
+    Machine& m = TheMachine;
+    while (m.NextRetrace <= Clock().Now) {
+        for (auto& r : m.Recorders)
+            if (r->WantsFrames()) r->Frame(m.Video, m.NextRetrace);
+        m.NextRetrace += TicksPerRetrace;
+    }
+}
+
 void PresentIfChanged() {
     // The frame buffer is written directly, so a graphics screen is shown at
     // every wait, which is every retrace for a program paced by them.
@@ -61,7 +73,10 @@ uint64_t MachineNow() {
         uint64_t ticks = elapsed > 0 ? static_cast<uint64_t>(elapsed) / 1000 * 7 +
                                            static_cast<uint64_t>(elapsed) % 1000 * 7 / 1000
                                      : 0;
-        if (ticks > Clock().Now) Clock().Now = ticks;
+        if (ticks > Clock().Now) {
+            Clock().Now = ticks;
+            PassRetraces();
+        }
     }
     return Clock().Now;
 }
@@ -69,6 +84,7 @@ uint64_t MachineNow() {
 void SpendTicks(uint64_t ticks) {
     if (Clock().Kind == ClockKind::Virtual) {
         Clock().Now += ticks;
+        PassRetraces();
         CheckTimeLimit();
     }
 }
@@ -99,6 +115,7 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
             }
             uint64_t limit = TimeLimit();
             Clock().Now = next < limit ? next : limit;
+            PassRetraces();
             CheckTimeLimit();
             if (PersonAtFrontEnd()) TakeHostInput(0);
         } else {

@@ -78,6 +78,15 @@ void PollHostInput() {
     if (HostNowNs() - TheMachine.LastHostInputNs >= FrameNs) TakeHostInput(0);
 }
 
+void EndRecorders() {
+    Machine& m = TheMachine;
+    SpeakerEndSampling();
+    std::vector<std::string> failures;
+    for (auto& r : m.Recorders) r->End(m.Video, MachineNow(), failures);
+    m.Recorders.clear();
+    for (const std::string& failure : failures) ReportOutputFailure(failure);
+}
+
 bool PersonAtFrontEnd() {
     return TheMachine.Host && TheMachine.Host->PersonAtIt;
 }
@@ -87,7 +96,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
         if (TheMachine.Host) TheMachine.Host->Close();
-        SpeakerCloseOutputs();
+        EndRecorders();
         DosCloseAll();
     }
     TheMachine = Machine{};
@@ -117,7 +126,11 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
-    if (!SpeakerOpenOutputs(message)) fail(message);
+    if (!OpenRecorders(m.Opts, m.Recorders, message)) fail(message);
+    SpeakerStartSampling();
+    bool frames = false;
+    for (auto& r : m.Recorders) frames = frames || r->WantsFrames();
+    m.NextRetrace = frames ? TicksPerRetrace : NoDeadline;
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, m.Opts.AdapterKind,

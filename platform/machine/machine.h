@@ -19,6 +19,7 @@
 #include "platform/machine/synth.h"
 #include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
+#include "platform/record/recorder.h"
 #include "platform/services.h"
 
 enum class ClockKind { Virtual, Real };
@@ -71,21 +72,13 @@ struct ConsoleUnit {
     uint32_t WritesSincePresent = 0;
 };
 
-// A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
-// 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.
-inline constexpr uint64_t MaxWavSamples = (UINT32_MAX - 36) / 2;
-
 struct SpeakerUnit {
     bool On = false;
     uint16_t Divisor = 0;
-    uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
-    OutputFile Log;
-    OutputFile Wav;
-    uint64_t WavSamples = 0;            // samples written so far
-    uint64_t WavLimit = MaxWavSamples;  // the samples the file may hold
-    bool WavFull = false;               // the file holds all it may: no more is written
-    SynthUnit WavSynth;                 // the speaker's sound for the WAV file
-    uint64_t BellEnd = 0;               // machine time at which the bell's beep stops, 0 when none
+    uint32_t Hz = 0;       // the frequency that sounds: 1193181 div Divisor
+    bool Sampled = false;  // a recorder takes the sound: the synth renders it
+    SynthUnit Synth;       // the speaker's sound for the recorders
+    uint64_t BellEnd = 0;  // machine time at which the bell's beep stops, 0 when none
 };
 
 // The bell's beep: 896 Hz (the timer's divisor 1331) for a tenth of a second.
@@ -149,6 +142,8 @@ struct Machine {
     DosUnit Dos;
     ScriptUnit Script;
     const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
+    RecorderList Recorders;              // the outputs the run leaves behind
+    uint64_t NextRetrace = TicksPerRetrace;  // the next retrace to offer the recorders
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
     int64_t LastHostInputNs = 0;  // host time of the last wait through the front end
@@ -178,6 +173,9 @@ void TakeHostInput(int64_t hostDeadlineNs);
 // host time ago: a program that checks for a key after every line would
 // otherwise spend its time asking.
 void PollHostInput();
+// Ends every recorder at the current machine time: each writes its output,
+// and what failed is reported.
+void EndRecorders();
 // Whether someone sees the screen and can type.
 bool PersonAtFrontEnd();
 
@@ -249,8 +247,10 @@ void ConsoleStart();
 
 // ---- Speaker (speaker.cpp) ----------------------------------------------------------
 // False with a message when the speaker log or the WAV file cannot be started.
-bool SpeakerOpenOutputs(std::string& error);
-void SpeakerCloseOutputs();
+// Starts the synth for the recorders that take the speaker's sound.
+void SpeakerStartSampling();
+// Settles a sounding bell and gives the recorders the sound to the end.
+void SpeakerEndSampling();
 // The bell: the speaker beeps while the program goes on (a tone the program
 // plays itself is left as it is); a bell during the beep lengthens it.
 void SpeakerBell();
@@ -258,7 +258,7 @@ void SpeakerBell();
 void SpeakerSettle(uint64_t now);
 // Machine time of the next change the speaker makes by itself, or NoDeadline.
 uint64_t SpeakerNextChange();
-// Renders the speaker as 44.1 kHz mono samples from machine time from to to.
+// Gives the recorders the speaker's sound up to machine time to.
 void SpeakerCatchUp(uint64_t to);
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
