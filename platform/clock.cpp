@@ -24,15 +24,8 @@ int64_t HostTimeOf(uint64_t ticks) {
     return Clock().RealBaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }
 
-// Scripted runs end at the time limit; a person at a terminal or window
-// may look at the art as long as they like, unless --max-time says otherwise.
-uint64_t TimeLimit() {
-    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
-    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
-}
-
 void CheckTimeLimit() {
-    uint64_t limit = TimeLimit();
+    uint64_t limit = MachineTimeLimit();
     if (Clock().Now >= limit) {
         Clock().Now = limit;
         EndScriptedRun("the machine time limit was reached");
@@ -51,6 +44,13 @@ void PresentIfChanged() {
 }
 
 }  // namespace
+
+// Scripted runs end at the time limit; a person at a terminal or window
+// may look at the art as long as they like, unless --max-time says otherwise.
+uint64_t MachineTimeLimit() {
+    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
+    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
+}
 
 void ClockStart(ClockKind kind) {
     Clock().Kind = kind;
@@ -72,6 +72,7 @@ uint64_t MachineNow() {
 void SpendTicks(uint64_t ticks) {
     if (Clock().Kind == ClockKind::Virtual) {
         Clock().Now += ticks;
+        if (Clock().Now >= RecordDue()) RecordCatchUp(Clock().Now);
         CheckTimeLimit();
     }
 }
@@ -83,6 +84,7 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();
         CheckTimeLimit();
+        RecordCatchUp(now);
         if (now >= deadline) return;
         PresentIfChanged();
         uint64_t next = deadline;
@@ -99,7 +101,7 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 FrontEndWait(HostNowNs() + 20000000);
                 continue;
             }
-            uint64_t limit = TimeLimit();
+            uint64_t limit = MachineTimeLimit();
             Clock().Now = next < limit ? next : limit;
             CheckTimeLimit();
             if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);

@@ -66,6 +66,11 @@ void PrintFinalScreen() {
             if (!WriteScreenshot(m.Opts.Screenshot, error))
                 std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), error.c_str());
         }
+        std::string recordError;
+        if (!RecordFinish(recordError)) {
+            std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), recordError.c_str());
+            if (exitCode == 0 || exitCode == 3) exitCode = 1;
+        }
         FrontEndClose();
         SpeakerCloseOutputs();
         DosCloseAll();

@@ -16,6 +16,7 @@ void StartMachine(int argc, char** argv, const char* program) {
         FrontEndClose();
         SpeakerCloseOutputs();
         DosCloseAll();
+        VideoFileAbort(TheMachine.Record.File);
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
@@ -39,7 +40,13 @@ void StartMachine(int argc, char** argv, const char* program) {
     if ((!m.Opts.SpeakerLog.empty() && !m.Speaker.Log) || (!m.Opts.Wav.empty() && !m.Speaker.Wav))
         fail("cannot write " +
              (!m.Speaker.Log && !m.Opts.SpeakerLog.empty() ? m.Opts.SpeakerLog : m.Opts.Wav));
-    if (!FrontEndOpen(message)) fail(message);
+    if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
+    if (!FrontEndOpen(message)) {
+        VideoFileAbort(m.Record.File);
+        fail(message);
+    }
+    // Progress goes to a terminal on stderr that no front end draws on.
+    if (m.ActiveDisplay == Display::Terminal) m.Record.Progress = false;
     ClockKind clock = m.ActiveDisplay == Display::Headless ? ClockKind::Virtual : ClockKind::Real;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
     m.Script.Active = m.ActiveDisplay == Display::Headless || !m.Opts.Keys.empty();

@@ -10,6 +10,8 @@
 
 #include "platform/console.h"
 #include "platform/pc.h"
+#include "platform/record/video_file.h"
+#include "platform/render.h"
 #include "platform/synth.h"
 
 // ---- Machine time ------------------------------------------------------------
@@ -47,6 +49,7 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
+    std::string Record;      // --record: a video of the run
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -130,6 +133,19 @@ struct SpeakerUnit {
     SynthUnit WavSynth;       // the speaker's sound for the WAV file
 };
 
+// The video of the run: a frame at every retrace, the speaker beside it.
+struct RecordUnit {
+    bool Active = false;
+    VideoFile File;
+    uint64_t NextRetrace = 0;  // the first retrace whose frame is still to come
+    SynthUnit Synth;           // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+};
+
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
 struct DosDirEntry {
@@ -187,6 +203,7 @@ struct Machine {
     VideoUnit Video;
     ConsoleUnit Console;
     SpeakerUnit Speaker;
+    RecordUnit Record;
     DosUnit Dos;
     ScriptUnit Script;
     Display ActiveDisplay = Display::Headless;
@@ -210,6 +227,8 @@ void InstallSignalHandlers();
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
+// The machine time at which the run ends, or NoDeadline.
+uint64_t MachineTimeLimit();
 // Lets machine time pass up to the deadline: presents what changed, takes
 // input from the front end and the key script, and on the real clock sleeps.
 // Returns early, at the current time, when stopOnKey is set and a key waits.
@@ -245,7 +264,9 @@ inline TextCell& CellAt(int column, int row) {
 inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
     return video.Text[video.RowOf[row] * TextColumns + column];
 }
-inline void MarkScreenChanged() { TheMachine.Video.Generation++; }
+inline void MarkScreenChanged() {
+    TheMachine.Video.Generation++;
+}
 // The DAC entry that text colour 0-15 reaches through the attribute controller.
 int ColourToDacEntry(int colour);
 // Whether a vertical retrace is in progress at machine time t, and how many
@@ -269,6 +290,22 @@ void SpeakerOpenOutputs();
 void SpeakerCloseOutputs();
 // Renders the speaker as 44.1 kHz mono samples from machine time from to to.
 void SpeakerCatchUp(uint64_t to);
+
+// ---- Video recording (record/video_recorder.cpp) ----------------------------------
+// Starts the recording of --record; false with a one-line message when it
+// cannot be recorded.
+bool RecordOpen(std::string& error);
+// Hands the recording every retrace's frame up to machine time now. A write
+// error ends the run.
+void RecordCatchUp(uint64_t now);
+// The speaker changed at machine time now.
+void RecordSpeaker(uint64_t now, bool on, uint16_t divisor);
+// Completes the recording at the current machine time; false with a message.
+bool RecordFinish(std::string& error);
+// The first machine time whose frame is still to be recorded.
+inline uint64_t RecordDue() {
+    return TheMachine.Record.Active ? TheMachine.Record.NextRetrace * TicksPerRetrace : NoDeadline;
+}
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
 // Shows the host folder as drive C:. Without a drive option C:\ is the parent

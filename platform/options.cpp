@@ -45,6 +45,8 @@ const char* const OptionsHelp =
     "  --screenshot=FILE.png           write the final screen as a picture\n"
     "  --speaker-log=FILE              write each change of the speaker: <time_ms> <hz>\n"
     "  --wav=FILE                      record the speaker as a WAV file\n"
+    "  --record=FILE                   record a video with its sound: FILE.mp4 (H.264, AAC),\n"
+    "                                  .webm (VP9, Opus), .gif or .png (animated, silent)\n"
     "  --sound=on|off                  play the speaker on the host's sound device (on)\n"
     "  --clock=virtual|real            machine time (headless: virtual, else real)\n"
     "  --max-time=MS                   end the run after MS of machine time (scripted\n"
@@ -103,13 +105,15 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
                         o.StartMode))
                 return bad();
         } else if (name == "--drive" || name == "--keys" || name == "--dump" ||
-                   name == "--speaker-log" || name == "--wav" || name == "--screenshot") {
+                   name == "--speaker-log" || name == "--wav" || name == "--screenshot" ||
+                   name == "--record") {
             if (value.empty() && name != "--keys") return bad();
             std::string& target = name == "--drive"         ? o.Drive
                                   : name == "--keys"        ? o.Keys
                                   : name == "--dump"        ? o.Dump
                                   : name == "--speaker-log" ? o.SpeakerLog
                                   : name == "--wav"         ? o.Wav
+                                  : name == "--record"      ? o.Record
                                                             : o.Screenshot;
             target = value;
         } else {

@@ -145,7 +145,7 @@ void Put(uint8_t* p, Rgb c) {
     p[2] = c.B;
 }
 
-void RenderText(const VideoUnit& v, ScreenImage& image) {
+void RenderText(const VideoUnit& v, uint64_t now, ScreenImage& image) {
     TextLayout layout = LayoutOf(v);
     const CardFont& font = *layout.Font;
     image.Width = layout.Width;
@@ -154,7 +154,7 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 
     Rgb colours[16];
     for (int c = 0; c < 16; c++) colours[c] = DacColour(v.Dac[ColourToDacEntry(c)]);
-    uint64_t frame = RetracesBegun(MachineNow());
+    uint64_t frame = RetracesBegun(now);
     bool blinkShown = frame / 16 % 2 == 0;
     bool cursorShown = frame / 8 % 2 == 0 && !(v.CursorStart & 0x20);
     int cursorFrom = v.CursorStart & 0x1F,
@@ -186,9 +186,8 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 // The CGA's snow of the last frame: each write made while the card was
 // displaying shows its byte's glyph line in its colours, one cell wide, on
 // the scan line and at the place the beam had reached.
-void RenderSnow(const VideoUnit& v, ScreenImage& image) {
+void RenderSnow(const VideoUnit& v, uint64_t now, ScreenImage& image) {
     const TextLayout layout = LayoutOf(v);
-    uint64_t now = MachineNow();
     constexpr uint64_t Blanking = TicksPerScanLine / 5, Active = TicksPerScanLine - Blanking;
     for (const SnowDash& dash : v.Snow) {
         if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
@@ -250,15 +249,28 @@ bool LoadFonts(std::string& error) {
 }
 
 bool RenderScreen(ScreenImage& image, std::string& error) {
+    return RenderScreenAt(image, MachineNow(), error);
+}
+
+bool RenderScreenAt(ScreenImage& image, uint64_t now, std::string& error) {
     const VideoUnit& v = TheMachine.Video;
     if (v.Mode == 0x13) {
         RenderGraphics(v, image);
         return true;
     }
     if (!LoadFonts(error)) return false;
-    RenderText(v, image);
-    if (v.Kind == Adapter::Cga) RenderSnow(v, image);
+    RenderText(v, now, image);
+    if (v.Kind == Adapter::Cga) RenderSnow(v, now, image);
     return true;
+}
+
+void DacColours(uint8_t colours[256][3]) {
+    for (int i = 0; i < 256; i++) {
+        Rgb c = DacColour(TheMachine.Video.Dac[i]);
+        colours[i][0] = c.R;
+        colours[i][1] = c.G;
+        colours[i][2] = c.B;
+    }
 }
 
 bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {

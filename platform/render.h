@@ -19,6 +19,10 @@ struct ScreenImage {
 // and cursor phases follow the retrace count). False with a message when the
 // fonts cannot be loaded.
 bool RenderScreen(ScreenImage& image, std::string& error);
+// The same at another machine time (a recording draws each retrace's frame).
+bool RenderScreenAt(ScreenImage& image, uint64_t now, std::string& error);
+// The 256 colours of the DAC as the picture shows them.
+void DacColours(uint8_t colours[256][3]);
 
 // Loads the card fonts (once; later calls only report the first outcome).
 bool LoadFonts(std::string& error);

@@ -80,6 +80,7 @@ void Change(bool on, uint16_t divisor) {
     }
     LogChange();
     if (Spk().Wav) SynthSet(Spk().WavSynth, SynthTimeOf(MachineNow()), on, Spk().Divisor);
+    RecordSpeaker(MachineNow(), on, Spk().Divisor);
     FrontEndSpeaker();
 }
 
