@@ -80,11 +80,13 @@ void SpendTicks(uint64_t ticks) {
 void WaitUntil(uint64_t deadline, bool stopOnKey) {
     for (;;) {
         if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+        // The frames of the retraces up to now show the screen as time reached
+        // them, before any key of the script is typed.
+        RecordCatchUp(MachineNow());
         ScriptPump();
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();
         CheckTimeLimit();
-        RecordCatchUp(now);
         if (now >= deadline) return;
         PresentIfChanged();
         uint64_t next = deadline;
