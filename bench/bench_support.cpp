@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/pc.h"
+#include "platform/services.h"
 
 void PowerOnForBench(const std::string& program, const std::vector<std::string>& options) {
     std::vector<std::string> args = {program, "--display=headless"};

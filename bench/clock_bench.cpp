@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/host/host.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

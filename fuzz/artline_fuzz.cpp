@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/artfile.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/services.h"
 
 inline constexpr int PictureWidth = 320;
 inline constexpr int PictureHeight = 200;

@@ -6,7 +6,7 @@
 #include "intro/picture.h"
 #include "intro/vga.h"
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 
 IntroState Intro;
 

@@ -7,7 +7,7 @@
 #include "intro/vga.h"
 
 #include "intro/picture.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 
 namespace {
 

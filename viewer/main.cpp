@@ -1,5 +1,5 @@
 // The viewer: browses the art files of the current directory.
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "viewer/ansi/ansi.h"
 #include "viewer/fade/fade.h"
 #include "viewer/menu.h"

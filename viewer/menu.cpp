@@ -1,7 +1,7 @@
 #include "viewer/menu.h"
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "viewer/ansi/ansi.h"
 #include "viewer/catalogue.h"
 #include "viewer/display.h"

@@ -1,7 +1,7 @@
 #include "viewer/state.h"
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "viewer/ansi/ansi.h"
 #include "viewer/fade/fade.h"
 

@@ -29,20 +29,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <deque>
-#include <random>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/video.h"
+#include "platform/record/outputfile.h"
 
 namespace {
 
@@ -84,10 +79,8 @@ struct VideoFileCodec {
     const FormatInfo* Info = nullptr;
 
     // The file being written, and where libavformat's next write goes.
-    int Descriptor = -1;
-    uint64_t Size = 0;
+    OutputFile Out;
     uint64_t Position = 0;
-    int WriteErrno = 0;
 
     AVIOContext* Io = nullptr;
     AVFormatContext* Muxer = nullptr;
@@ -133,78 +126,40 @@ namespace {
 
 int WriteBytes(void* opaque, uint8_t* data, int size) {
     VideoFileCodec& c = *static_cast<VideoFileCodec*>(opaque);
-    size_t done = 0;
-    while (c.WriteErrno == 0 && done < static_cast<size_t>(size)) {
-        ssize_t n = pwrite(c.Descriptor, data + done, static_cast<size_t>(size) - done,
-                           static_cast<off_t>(c.Position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) c.WriteErrno = n < 0 ? errno : EIO;
-        if (n > 0) done += static_cast<size_t>(n);
+    size_t count = static_cast<size_t>(size);
+    // Bytes before the end go over what was written (a container's sizes
+    // filled in afterwards); the rest is appended.
+    if (c.Position < c.Out.Written) {
+        size_t over = static_cast<size_t>(std::min<uint64_t>(count, c.Out.Written - c.Position));
+        if (!OutputRewrite(c.Out, c.Position, data, over) && c.Out.Error == 0) c.Out.Error = ESPIPE;
+        c.Position += over;
+        data += over;
+        count -= over;
     }
-    if (c.WriteErrno) return AVERROR(c.WriteErrno);
-    c.Position += done;
-    c.Size = std::max(c.Size, c.Position);
-    return size;
+    if (count > 0) OutputWrite(c.Out, data, count);
+    c.Position += count;
+    return c.Out.Error ? AVERROR(c.Out.Error) : size;
 }
 
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
     VideoFileCodec& c = *static_cast<VideoFileCodec*>(opaque);
     whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) return static_cast<int64_t>(c.Size);
+    int64_t size = static_cast<int64_t>(c.Out.Written);
+    if (whence == AVSEEK_SIZE) return size;
     int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(c.Position)
-                   : whence == SEEK_END ? static_cast<int64_t>(c.Size)
+                   : whence == SEEK_END ? size
                                         : 0;
-    if (base + offset < 0) return AVERROR(EINVAL);
+    // Seeking past the end would leave a hole: nothing here needs it.
+    if (base + offset < 0 || base + offset > size) return AVERROR(EINVAL);
     c.Position = static_cast<uint64_t>(base + offset);
     return static_cast<int64_t>(c.Position);
-}
-
-// The temporary name: the target's with a dot in front and a random suffix,
-// created with O_EXCL so that nothing else is opened in its place.
-bool CreateTemporary(VideoFile& file, std::string& error) {
-    size_t slash = file.Path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : file.Path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? file.Path : file.Path.substr(slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        std::string temporary = folder + "." + name + suffix;
-        if (temporary.size() - folder.size() > NAME_MAX) temporary = folder + "." + suffix + "-rec";
-        int fd =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            error = "cannot write " + file.Path + ": " + std::strerror(errno);
-            return false;
-        }
-        file.Codec->Descriptor = fd;
-        file.TempPath = temporary;
-        return true;
-    }
-    error = "cannot write " + file.Path + ": " + std::strerror(EEXIST);
-    return false;
-}
-
-// A target that is no regular file (a device such as /dev/null, a pipe, or
-// anything under /dev and /proc) cannot be replaced: it is written directly.
-bool OpenDirect(VideoFile& file, bool& direct, std::string& error) {
-    struct stat st {};
-    const std::string& path = file.Path;
-    direct = stat(path.c_str(), &st) == 0 &&
-             (!S_ISREG(st.st_mode) || path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0);
-    if (!direct) return true;
-    file.Codec->Descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (file.Codec->Descriptor >= 0) return true;
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
 }
 
 bool Fail(VideoFile& file, const std::string& what) {
     if (file.Error.empty()) {
         VideoFileCodec& c = *file.Codec;
-        file.Error = c.WriteErrno ? "cannot write " + file.Path + ": " + std::strerror(c.WriteErrno)
-                                  : "cannot record " + file.Path + ": " + what;
+        file.Error = c.Out.Error ? "cannot write " + file.Path + ": " + std::strerror(c.Out.Error)
+                                 : "cannot record " + file.Path + ": " + what;
     }
     return false;
 }
@@ -329,7 +284,7 @@ bool Drain(VideoFile& file, AVCodecContext* codec, AVStream* stream) {
         c.Packet->stream_index = stream->index;
         av_packet_rescale_ts(c.Packet, codec->time_base, stream->time_base);
         result = av_interleaved_write_frame(c.Muxer, c.Packet);
-        if (result < 0 || c.WriteErrno) return Fail(file, AvError(result));
+        if (result < 0 || c.Out.Error) return Fail(file, AvError(result));
     }
 }
 
@@ -579,7 +534,7 @@ void Release(VideoFileCodec*& codec) {
     avformat_free_context(c.Muxer);
     if (c.Io) av_freep(&c.Io->buffer);
     avio_context_free(&c.Io);
-    if (c.Descriptor >= 0) close(c.Descriptor);
+    OutputDiscard(c.Out);
     delete codec;
     codec = nullptr;
 }
@@ -633,8 +588,7 @@ bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error)
     file.Codec = new VideoFileCodec;
     VideoFileCodec& c = *file.Codec;
     c.Info = &info;
-    bool direct = false;
-    if (!OpenDirect(file, direct, error) || (!direct && !CreateTemporary(file, error))) {
+    if (!OutputOpen(c.Out, path, error)) {
         Release(file.Codec);
         return false;
     }
@@ -647,7 +601,7 @@ bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error)
         VideoFileAbort(file);
         return false;
     }
-    c.Io->seekable = lseek(c.Descriptor, 0, SEEK_CUR) >= 0 ? AVIO_SEEKABLE_NORMAL : 0;
+    c.Io->seekable = OutputSeekable(c.Out) ? AVIO_SEEKABLE_NORMAL : 0;
     c.Muxer->pb = c.Io;
     c.Muxer->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     return true;
@@ -729,15 +683,10 @@ bool VideoFileFinish(VideoFile& file, uint64_t ticks, std::string& error) {
                          AVRational{static_cast<int>(c.LastDuration), c.Info->FrameRate}, 0);
         int result = av_write_trailer(c.Muxer);
         avio_flush(c.Io);
-        if (result < 0 || c.WriteErrno) ok = Fail(file, AvError(result));
+        if (result < 0 || c.Out.Error) ok = Fail(file, AvError(result));
     }
-    if (ok && close(c.Descriptor) != 0 && errno != EINTR) {
-        c.WriteErrno = errno;
-        ok = Fail(file, "");
-    }
-    c.Descriptor = ok ? -1 : c.Descriptor;
-    if (ok && !file.TempPath.empty() && rename(file.TempPath.c_str(), file.Path.c_str()) != 0) {
-        file.Error = "cannot write " + file.Path + ": " + std::strerror(errno);
+    if (ok && !OutputFinish(c.Out, error)) {
+        file.Error = error;
         ok = false;
     }
     if (!ok) {
@@ -752,6 +701,4 @@ bool VideoFileFinish(VideoFile& file, uint64_t ticks, std::string& error) {
 
 void VideoFileAbort(VideoFile& file) {
     Release(file.Codec);
-    if (!file.TempPath.empty()) unlink(file.TempPath.c_str());
-    file.TempPath.clear();
 }

@@ -23,8 +23,7 @@ struct VideoFileCodec;  // the FFmpeg contexts of an open file
 
 struct VideoFile {
     VideoFormat Format = VideoFormat::Mp4;
-    std::string Path;      // the name given
-    std::string TempPath;  // the name it is written under until it is complete
+    std::string Path;  // the name given
     VideoFileCodec* Codec = nullptr;
     std::string Error;  // what went wrong, once something did
 };

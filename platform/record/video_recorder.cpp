@@ -13,8 +13,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -27,10 +26,10 @@ RecordUnit& Rec() {
 // A recording that failed ends the run: the unfinished file is dropped.
 [[noreturn]] void FailRun() {
     RecordUnit& r = Rec();
-    std::string error = r.File.Error;
+    ReportOutputFailure(r.File.Error);
     r.Active = false;
     VideoFileAbort(r.File);
-    RuntimeError(1, error.c_str());
+    Halt(OutputFailedStatus);
 }
 
 bool HandSamples(uint64_t to) {
@@ -46,7 +45,7 @@ bool CatchUp(uint64_t now) {
     for (; r.NextRetrace * TicksPerRetrace <= now; r.NextRetrace++) {
         uint64_t at = r.NextRetrace * TicksPerRetrace;
         std::string error;
-        if (!RenderScreenAt(r.Image, at, error)) {
+        if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
             r.File.Error = "cannot record " + r.File.Path + ": " + error;
             return false;
         }
@@ -87,7 +86,7 @@ bool RecordOpen(std::string& error) {
     RecordUnit& r = Rec();
     if (!VideoFileOpen(r.File, TheMachine.Opts.Record, error)) return false;
     uint8_t colours[256][3];
-    DacColours(colours);
+    DacColours(TheMachine.Video, colours);
     VideoFileCommonColours(r.File, colours, 256);
     SynthReset(r.Synth);
     r.Active = true;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 
 int main(int argc, char** argv) {
     StartMachine(argc, argv, "console_probe");

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/machine.h"
+#include "platform/machine/video.h"
 #include "tests/record/video_reader.h"
 #include "tests/support/scenario.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/machine/machine.h"
+#include "platform/services.h"
 
 // Powers the machine on afresh (every unit back to its power-on state) with
 // --display=headless and the extra options given.

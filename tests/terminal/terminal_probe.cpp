@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include FT_FREETYPE_H
 #include <png.h>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 Colour TextColour(int colour) {
     int low = colour & 8 ? 85 : 0, high = low + 170;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/host/render.h"
 
 using Colour = std::array<int, 3>;
 

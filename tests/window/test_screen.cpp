@@ -1,6 +1,6 @@
 #include "tests/window/test_screen.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 #include "tests/window/test_screen.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "viewer/ansi/ansi.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include "viewer/ansi/music.h"
 
 #include "platform/console.h"
-#include "platform/pc.h"
+#include "platform/services.h"
 
 MusicStateRecord MusicState;
 

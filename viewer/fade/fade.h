@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/services.h"
 
 // The palette found at start-up, the target of every fade-in.
 extern Palette SavedPalette;

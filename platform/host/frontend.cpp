@@ -1,0 +1,81 @@
+// The choice of front end: one table, tried in order.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/host/host.h"
+
+// Each front end's folder defines its entry, null with a message when this
+// build or this host has none.
+const HostFrontEnd* WindowFrontEnd(std::string& error);
+const HostFrontEnd* TerminalFrontEnd(std::string& error);
+const HostFrontEnd* HeadlessFrontEnd(std::string& error);
+
+namespace {
+
+bool GraphicalDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+bool OnATerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+bool Anywhere() {
+    return true;
+}
+
+struct FrontEndChoice {
+    Display Kind;
+    const HostFrontEnd* (*Entry)(std::string& error);
+    bool (*AutoTakes)();  // whether the automatic choice takes it here
+    bool FallBack;        // when it cannot start, say why and take the next that fits
+};
+
+constexpr FrontEndChoice FrontEnds[] = {
+    {Display::Window, WindowFrontEnd, GraphicalDisplay, true},
+    {Display::Terminal, TerminalFrontEnd, OnATerminal, false},
+    {Display::Headless, HeadlessFrontEnd, Anywhere, false},
+};
+
+}  // namespace
+
+const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& notice,
+                                 std::string& error) {
+    for (const FrontEndChoice& choice : FrontEnds) {
+        if (want == Display::Auto ? !choice.AutoTakes() : want != choice.Kind) continue;
+        const HostFrontEnd* front = choice.Entry(error);
+        // The automatic choice passes over a front end this build lacks.
+        if (!front && want == Display::Auto) {
+            error.clear();
+            continue;
+        }
+        if (front && front->Open(setup, error)) return front;
+        if (!choice.FallBack) return nullptr;
+        notice = error;
+        error.clear();
+        want = Display::Auto;
+    }
+    error = "no display can be opened";
+    return nullptr;
+}
+
+int64_t HostNowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+uint64_t MachineTicksAt(const HostClock& clock, int64_t hostNs) {
+    if (!clock.Real) return clock.Ticks;
+    int64_t elapsed = hostNs - clock.BaseNs;
+    uint64_t ticks = elapsed > 0 ? static_cast<uint64_t>(elapsed) / 1000 * 7 +
+                                       static_cast<uint64_t>(elapsed) % 1000 * 7 / 1000
+                                 : 0;
+    return ticks > clock.Ticks ? ticks : clock.Ticks;
+}
+
+int64_t HostNsAt(const HostClock& clock, uint64_t ticks) {
+    return clock.BaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
+}

@@ -1,0 +1,270 @@
+// The card's picture. In text mode every cell is a glyph of the ROM font in
+// its foreground colour over its background colour, both taken through the
+// attribute controller and the DAC, so palette loads and fades show at once.
+// The VGA's text cells are 9 dots wide: 25 rows use its 9x16 font (with its
+// own 9-dot forms of some letters); 50 rows draw the 8x8 font's glyphs with
+// a ninth dot that repeats the eighth for the line-drawing characters
+// 0xC0-0xDF, so that their lines join, and is background for all others. Attribute bit 7 blinks:
+// the foreground shows for 16 frames and is hidden for 16; the cursor blinks twice as fast, in the
+// foreground colour of its cell, on the scan lines of its shape.
+//
+// On the CGA, writes that do not wait for the horizontal retrace snow.
+//
+// Mode 0x13 shows 200 rows of 320 pixels; displayed row r starts at frame
+// buffer byte 8 * stride * r (CRTC register 0x13), each byte a DAC entry.
+//
+// The fonts are the pixel fonts of the fonts-pc package, rasterised once at
+// the size where their grid is one pixel, without anti-aliasing.
+#include "platform/host/render.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+#include "platform/machine/cp437.h"
+#include "platform/machine/video.h"
+
+namespace {
+
+struct CardFont {
+    const char* File;
+    int EmPixels;            // the size at which one step of the font's grid is one pixel
+    int Dots;                // dots across a glyph: 8, or 9 for the VGA's own 9-dot font
+    int Lines;               // scan lines of a character cell
+    uint16_t Rows[256][16];  // the glyph atlas: a scan line's dots, bit 8 leftmost
+};
+
+enum FontIndex { FontVga16, FontEga14, Font8x8 };
+
+struct RenderState {
+    std::string FontFolder = "/usr/share/fonts/pc";
+    bool Tried = false;
+    bool Loaded = false;
+    std::string Error;
+    CardFont Fonts[3] = {
+        {"Px_IBM_VGA9.ttf", 16, 9, 16, {}},
+        {"Px_IBM_EGA8.ttf", 16, 8, 14, {}},
+        {"Px_IBM_CGA.ttf", 8, 8, 8, {}},
+    };
+};
+
+RenderState Render;
+
+uint32_t DecodeUtf8(const char* s) {
+    auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+    if (u(0) < 0x80) return u(0);
+    if (u(0) < 0xE0) return (u(0) & 0x1F) << 6 | (u(1) & 0x3F);
+    if (u(0) < 0xF0) return (u(0) & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
+    return (u(0) & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
+}
+
+std::string MissingFont(const std::string& path) {
+    return "cannot read the font " + path +
+           ": install the fonts-pc package (sudo apt-get install fonts-pc)";
+}
+
+bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
+    std::string path = Render.FontFolder + "/" + font.File;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        error = MissingFont(path);
+        return false;
+    }
+    bool ok = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.EmPixels)) == 0;
+    int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    int lines = ascent - static_cast<int>(face->size->metrics.descender >> 6);
+    if (!ok || lines != font.Lines || (face->size->metrics.max_advance >> 6) != font.Dots) {
+        error = path + " is not the " + std::to_string(font.Dots) + "x" +
+                std::to_string(font.Lines) + " font of the fonts-pc package";
+        FT_Done_Face(face);
+        return false;
+    }
+    for (int b = 0; b < 256; b++) {
+        std::fill(std::begin(font.Rows[b]), std::end(font.Rows[b]), 0);
+        FT_UInt index = FT_Get_Char_Index(face, DecodeUtf8(Cp437ToUtf8(static_cast<uint8_t>(b))));
+        if (b == 0 || index == 0) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+            0)
+            continue;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) continue;
+        for (unsigned y = 0; y < bitmap.rows; y++) {
+            int line = ascent - face->glyph->bitmap_top + static_cast<int>(y);
+            if (line < 0 || line >= font.Lines) continue;
+            for (unsigned x = 0; x < bitmap.width; x++) {
+                int dot = face->glyph->bitmap_left + static_cast<int>(x);
+                if (dot < 0 || dot >= font.Dots) continue;
+                if (bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8)))
+                    font.Rows[b][line] = static_cast<uint16_t>(font.Rows[b][line] | 0x100 >> dot);
+            }
+        }
+    }
+    FT_Done_Face(face);
+    return true;
+}
+
+// How the card lays out the text screen: the font, the dots of a cell and
+// the picture's size (the card's scan lines, or more if the rows need them).
+struct TextLayout {
+    const CardFont* Font;
+    int CellWidth;
+    int Width;
+    int Height;
+};
+
+TextLayout LayoutOf(const VideoUnit& v) {
+    bool small = v.Rows > 25;
+    TextLayout layout{};
+    switch (v.Kind) {
+        case Adapter::Vga:
+            layout = {&Render.Fonts[small ? Font8x8 : FontVga16], 9, 720, 400};
+            break;
+        case Adapter::Ega:
+            layout = {&Render.Fonts[small ? Font8x8 : FontEga14], 8, 640, 350};
+            break;
+        case Adapter::Cga: layout = {&Render.Fonts[Font8x8], 8, 640, 200}; break;
+    }
+    layout.Height = std::max(layout.Height, v.Rows * layout.Font->Lines);
+    return layout;
+}
+
+struct Rgb {
+    uint8_t R, G, B;
+};
+
+Rgb DacColour(const uint8_t entry[3]) {
+    // 6-bit DAC levels to the nearest 8-bit level, 63 becoming 255.
+    auto widen = [](uint8_t v) { return static_cast<uint8_t>(((v & 63) * 255 + 31) / 63); };
+    return {widen(entry[0]), widen(entry[1]), widen(entry[2])};
+}
+
+void Put(uint8_t* p, Rgb c) {
+    p[0] = c.R;
+    p[1] = c.G;
+    p[2] = c.B;
+}
+
+void RenderText(const VideoUnit& v, uint64_t ticks, ScreenImage& image) {
+    TextLayout layout = LayoutOf(v);
+    const CardFont& font = *layout.Font;
+    image.Width = layout.Width;
+    image.Height = layout.Height;
+    image.Rgb.assign(static_cast<size_t>(image.Width) * image.Height * 3, 0);
+
+    Rgb colours[16];
+    for (int c = 0; c < 16; c++) colours[c] = DacColour(v.Dac[ColourToDacEntry(c)]);
+    uint64_t frame = RetracesBegun(ticks);
+    bool blinkShown = frame / 16 % 2 == 0;
+    bool cursorShown = frame / 8 % 2 == 0 && !(v.CursorStart & 0x20);
+    int cursorFrom = v.CursorStart & 0x1F,
+        cursorTo = std::min<int>(v.CursorEnd & 0x1F, font.Lines - 1);
+
+    for (int row = 0; row < v.Rows; row++) {
+        for (int column = 0; column < TextColumns; column++) {
+            const TextCell& cell = CellAt(v, column, row);
+            Rgb fg = colours[cell.Attr & 15], bg = colours[cell.Attr >> 4 & 7];
+            if (cell.Attr & 0x80 && !blinkShown) fg = bg;
+            bool lineDrawing = cell.Char >= 0xC0 && cell.Char <= 0xDF;
+            bool cursorHere = cursorShown && column == v.CursorX && row == v.CursorY;
+            for (int line = 0; line < font.Lines; line++) {
+                uint32_t dots = font.Rows[cell.Char][line];
+                if (lineDrawing && font.Dots == 8) dots |= dots >> 1 & 1;
+                if (cursorHere && line >= cursorFrom && line <= cursorTo) dots = 0x1FF;
+                uint8_t* p =
+                    &image.Rgb[((static_cast<size_t>(row) * font.Lines + line) * image.Width +
+                                static_cast<size_t>(column) * layout.CellWidth) *
+                               3];
+                // Dots from the left: bit 8 is the first, bit 0 the ninth.
+                for (int dot = 0; dot < layout.CellWidth; dot++, p += 3)
+                    Put(p, dots & (0x100 >> dot) ? fg : bg);
+            }
+        }
+    }
+}
+
+// The CGA's snow of the last frame: each write made while the card was
+// displaying shows its byte's glyph line in its colours, one cell wide, on
+// the scan line and at the place the beam had reached.
+void RenderSnow(const VideoUnit& v, uint64_t now, ScreenImage& image) {
+    const TextLayout layout = LayoutOf(v);
+    constexpr uint64_t Blanking = TicksPerScanLine / 5, Active = TicksPerScanLine - Blanking;
+    for (const SnowDash& dash : v.Snow) {
+        if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
+            continue;
+        // The beam's place, counted from the frame's start as CgaDisplaying counts it.
+        uint64_t inFrame = dash.Time % TicksPerRetrace, inLine = inFrame % TicksPerScanLine;
+        int y = static_cast<int>(inFrame / TicksPerScanLine) * image.Height / 400;
+        int column = static_cast<int>((inLine - Blanking) * TextColumns / Active);
+        if (y >= image.Height || column >= TextColumns) continue;
+        Rgb fg = DacColour(v.Dac[ColourToDacEntry(dash.Attr & 15)]);
+        Rgb bg = DacColour(v.Dac[ColourToDacEntry(dash.Attr >> 4 & 7)]);
+        uint32_t dots = layout.Font->Rows[dash.Char][y % layout.Font->Lines];
+        uint8_t* p = &image.Rgb[(static_cast<size_t>(y) * image.Width +
+                                 static_cast<size_t>(column) * layout.CellWidth) *
+                                3];
+        for (int dot = 0; dot < layout.CellWidth; dot++, p += 3)
+            Put(p, dots & (0x100 >> dot) ? fg : bg);
+    }
+}
+
+void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
+    image.Width = 320;
+    image.Height = 200;
+    image.Rgb.resize(320 * 200 * 3);
+    Rgb colours[256];
+    for (int i = 0; i < 256; i++) colours[i] = DacColour(v.Dac[i]);
+    uint32_t stride = 8u * v.Crtc[0x13];
+    uint8_t* p = image.Rgb.data();
+    for (uint32_t row = 0; row < 200; row++) {
+        uint32_t start = stride * row;
+        for (uint32_t x = 0; x < 320; x++, p += 3)
+            Put(p, colours[v.Frame.Bytes[(start + x) & 0xFFFF]]);
+    }
+}
+
+}  // namespace
+
+void SetFontFolder(const std::string& folder) {
+    Render.FontFolder = folder;
+    Render.Tried = false;
+    Render.Loaded = false;
+}
+
+bool LoadFonts(std::string& error) {
+    if (!Render.Tried) {
+        Render.Tried = true;
+        Render.Error.clear();
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) {
+            Render.Error = "cannot start the font rasteriser";
+        } else {
+            Render.Loaded = true;
+            for (CardFont& font : Render.Fonts)
+                if (Render.Loaded && !Rasterise(library, font, Render.Error)) Render.Loaded = false;
+            FT_Done_FreeType(library);
+        }
+    }
+    error = Render.Error;
+    return Render.Loaded;
+}
+
+bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::string& error) {
+    if (v.Mode == GraphicsMode) {
+        RenderGraphics(v, image);
+        return true;
+    }
+    if (!LoadFonts(error)) return false;
+    RenderText(v, ticks, image);
+    if (v.Kind == Adapter::Cga) RenderSnow(v, ticks, image);
+    return true;
+}
+
+void DacColours(const VideoUnit& v, uint8_t colours[256][3]) {
+    for (int i = 0; i < 256; i++) {
+        Rgb c = DacColour(v.Dac[i]);
+        colours[i][0] = c.R;
+        colours[i][1] = c.G;
+        colours[i][2] = c.B;
+    }
+}

@@ -1,0 +1,30 @@
+// The picture the video card sends to the monitor, drawn from the machine's
+// video unit: text modes at the card's dot resolution with its ROM fonts,
+// mode 0x13 at 320x200 through the DAC and the row stride. The window shows
+// it and screenshots save it, so both show the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine/video.h"
+
+// One pixel per dot, 3 bytes (red, green, blue) a pixel, rows from the top.
+struct ScreenImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgb;
+};
+
+// Draws the screen as it looks at machine time ticks (blink and cursor
+// phases follow the retrace count, the CGA's snow the last frame's writes).
+// False with a message when the fonts cannot be loaded.
+bool RenderScreen(const VideoUnit& video, uint64_t ticks, ScreenImage& image, std::string& error);
+// The 256 colours of the DAC as the picture shows them.
+void DacColours(const VideoUnit& video, uint8_t colours[256][3]);
+
+// Loads the card fonts (once; later calls only report the first outcome).
+bool LoadFonts(std::string& error);
+// The folder the font files are read from; the tests point it elsewhere.
+void SetFontFolder(const std::string& folder);

@@ -1,0 +1,1103 @@
+// The terminal front end: the emulated PC in the user's own terminal.
+//
+// Output goes to the alternate screen as a diff against what the terminal
+// already shows, one write() per update. Every byte of text memory is drawn
+// as its code page 437 glyph in UTF-8, so no byte of the program's screen ever
+// reaches the terminal as a control. Colours come from the DAC through the
+// attribute mapping, as 24-bit colour when COLORTERM says the terminal has it,
+// else the nearest of 256 or of 16, so that palette fades show. Mode 0x13 is
+// drawn with upper half blocks, scaled to fit and kept at the 4:3 of a PC
+// monitor. A screen that does not fit gives way to a centred notice.
+//
+// Input is read in raw mode and decoded into the PC's (character, scan code)
+// pairs: terminfo's key strings first, then the sequences of xterm, VT220,
+// rxvt and the Linux console. Ctrl-C is the PC's Ctrl-Break. A lone Esc is
+// told from the start of a sequence by a pause of 30 ms.
+//
+// The speaker plays through the host's sound device when there is one
+// (audio.cpp); the waits wake in time to keep it fed.
+//
+// The only state is the TerminalState record while the terminal is open; the SIGWINCH and SIGCONT
+// handlers only set its flags, and a crash gives the terminal back before the program dies.
+#include "platform/host/terminal/terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/window/audio.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
+
+// After the system headers: term.h defines a macro for every capability name.
+#include <term.h>
+
+namespace {
+
+constexpr int64_t EscapeTimeoutNs = 30000000;     // a lone Esc after 30 ms
+constexpr int64_t MinFrameIntervalNs = 14000000;  // about 70 updates a second
+constexpr size_t InputLimit = 4096;
+constexpr int GraphicsMinColumns = 20;
+constexpr int GraphicsMinRows = 8;
+constexpr uint32_t NoColour = 0xFFFFFFFF;
+
+enum class ColourDepth { Sixteen, Palette256, TrueColour };
+enum class LayoutKind { None, Text, Graphics, Notice };
+
+}  // namespace
+
+struct TerminalCell {
+    uint8_t Char = ' ';
+    bool Blink = false;
+    uint32_t Fg = 0;  // colours as the depth in use codes them
+    uint32_t Bg = 0;
+    bool operator==(const TerminalCell&) const = default;
+};
+
+struct TerminalLayout {
+    LayoutKind Kind = LayoutKind::None;
+    int Left = 0, Top = 0;              // terminal cell of the screen's top left
+    int Width = 0, Height = 0;          // in terminal cells
+    int NeedColumns = 0, NeedRows = 0;  // for the notice
+    bool operator==(const TerminalLayout&) const = default;
+};
+
+// A key string from terminfo and the key it stands for.
+struct TerminalKeyString {
+    std::string Bytes;
+    uint8_t Char = 0;
+    uint8_t Scan = 0;
+};
+
+struct TerminalState {
+    HostSetup Setup;
+    termios Saved{};           // the terminal's modes before we started
+    bool FrameShown = false;   // something has been drawn
+    bool AudioOpened = false;  // the sound device was asked for
+    termios Raw{};
+    std::string EnterScreen;  // alternate screen on and off (terminfo smcup, rmcup)
+    std::string LeaveScreen;
+    bool HasAltScreen = true;
+    bool EraseWithBackground = false;  // terminfo bce
+    bool CanPosition = true;           // terminfo cup: not a dumb terminal
+    ColourDepth Depth = ColourDepth::Sixteen;
+    std::vector<TerminalKeyString> KeyStrings;
+    struct sigaction OldWinch {};
+    struct sigaction OldCont {};
+    struct sigaction OldFatal[5] = {};
+    std::string Restore;  // what gives the terminal back, written at the end or in a crash
+    volatile sig_atomic_t Resized = 0;    // SIGWINCH seen
+    volatile sig_atomic_t Continued = 0;  // SIGCONT seen: modes may have been reset
+
+    int Columns = 80, Rows = 24;  // the terminal's size
+    TerminalLayout Layout;        // what the terminal shows now
+    std::vector<TerminalCell> Shown;
+    std::vector<bool> RowValid;
+    std::vector<TerminalCell> Wanted;
+    std::vector<uint64_t> ShownHash, WantedHash;
+
+    // The terminal's cursor and colours as our output left them; -1 unknown.
+    int CursorX = -1, CursorY = -1;
+    bool CursorShown = true;
+    bool SgrKnown = false;
+    uint32_t Fg = NoColour, Bg = NoColour;
+    bool Blink = false;
+
+    std::string Out;  // the update being built
+    bool OutputDead = false;
+    bool FramePending = false;  // a present was held back to keep pace
+    int64_t NextFrameNs = 0;
+
+    std::string In;              // input bytes not yet decoded
+    int BreaksAhead = 0;         // Ctrl-Cs in In already acted on while the buffer was full
+    int64_t PendingSinceNs = 0;  // when an unfinished sequence was first seen
+};
+
+namespace {
+
+// The terminal's record while it is open.
+TerminalState* Active = nullptr;
+
+// A crash still gives the terminal back, then goes on as it would have.
+constexpr int FatalSignals[5] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void OnFatalSignal(int signal) {
+    TerminalState* t = Active;
+    if (t) {
+        Active = nullptr;
+        ssize_t ignored = write(STDOUT_FILENO, t->Restore.data(), t->Restore.size());
+        (void)ignored;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t->Saved);
+        for (int i = 0; i < 5; i++)
+            if (FatalSignals[i] == signal) sigaction(signal, &t->OldFatal[i], nullptr);
+    }
+    raise(signal);
+}
+
+void OnHostSignal(int signal) {
+    TerminalState* t = Active;
+    if (!t) return;
+    if (signal == SIGWINCH) t->Resized = 1;
+    if (signal == SIGCONT) t->Continued = 1;
+}
+
+// ---- Output -------------------------------------------------------------------
+
+void WriteAll(TerminalState& t, const std::string& bytes) {
+    size_t done = 0;
+    while (!t.OutputDead && done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else if (!(n < 0 && errno == EINTR)) {
+            t.OutputDead = true;  // the terminal is gone
+        }
+    }
+}
+
+void AppendNumber(std::string& s, int n) {
+    s += std::to_string(n);
+}
+
+void ForgetSgr(TerminalState& t) {
+    t.Fg = t.Bg = NoColour;
+    t.Blink = false;
+}
+
+void ResetSgr(TerminalState& t) {
+    t.Out += "\x1b[0m";
+    t.SgrKnown = true;
+    ForgetSgr(t);
+}
+
+void MoveTo(TerminalState& t, int x, int y) {
+    if (t.CursorX == x && t.CursorY == y) return;
+    if (t.CursorY == y && t.CursorX >= 0 && t.CursorX < x) {
+        t.Out += "\x1b[";
+        if (x - t.CursorX > 1) AppendNumber(t.Out, x - t.CursorX);
+        t.Out += 'C';
+    } else {
+        t.Out += "\x1b[";
+        AppendNumber(t.Out, y + 1);
+        t.Out += ';';
+        AppendNumber(t.Out, x + 1);
+        t.Out += 'H';
+    }
+    t.CursorX = x;
+    t.CursorY = y;
+}
+
+// The standard VGA text colours in the order of the 16 ANSI colour numbers.
+constexpr uint8_t AnsiColours[16][3] = {
+    {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},    {0, 0, 170},   {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
+};
+
+constexpr uint8_t CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int Distance(int r, int g, int b, int r2, int g2, int b2) {
+    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+}
+
+int NearestCubeLevel(int v) {
+    int best = 0;
+    for (int i = 1; i < 6; i++)
+        if (std::abs(CubeLevels[i] - v) < std::abs(CubeLevels[best] - v)) best = i;
+    return best;
+}
+
+// An 8-bit red, green, blue as the colour code of the depth in use.
+uint32_t ColourCode(const TerminalState& t, int r, int g, int b) {
+    switch (t.Depth) {
+        case ColourDepth::TrueColour: return static_cast<uint32_t>(r << 16 | g << 8 | b);
+        case ColourDepth::Palette256: {
+            int cr = NearestCubeLevel(r), cg = NearestCubeLevel(g), cb = NearestCubeLevel(b);
+            int cube = 16 + 36 * cr + 6 * cg + cb;
+            int cubeDistance = Distance(r, g, b, CubeLevels[cr], CubeLevels[cg], CubeLevels[cb]);
+            int grey = ((r + g + b) / 3 - 3) / 10;
+            grey = grey < 0 ? 0 : grey > 23 ? 23 : grey;
+            int level = 8 + 10 * grey;
+            if (Distance(r, g, b, level, level, level) < cubeDistance) return 232 + grey;
+            return static_cast<uint32_t>(cube);
+        }
+        case ColourDepth::Sixteen: break;
+    }
+    int best = 0;
+    for (int i = 1; i < 16; i++)
+        if (Distance(r, g, b, AnsiColours[i][0], AnsiColours[i][1], AnsiColours[i][2]) <
+            Distance(r, g, b, AnsiColours[best][0], AnsiColours[best][1], AnsiColours[best][2]))
+            best = i;
+    return static_cast<uint32_t>(best);
+}
+
+int Scale6To8(int v) {
+    return (v * 255 + 31) / 63;
+}
+
+uint32_t DacColourCode(const TerminalState& t, const VideoUnit& v, int entry) {
+    const uint8_t* rgb = v.Dac[entry & 255];
+    return ColourCode(t, Scale6To8(rgb[0]), Scale6To8(rgb[1]), Scale6To8(rgb[2]));
+}
+
+void AppendColour(const TerminalState& t, std::string& p, uint32_t code, bool background) {
+    if (!p.empty()) p += ';';
+    switch (t.Depth) {
+        case ColourDepth::TrueColour:
+            p += background ? "48;2;" : "38;2;";
+            AppendNumber(p, static_cast<int>(code >> 16));
+            p += ';';
+            AppendNumber(p, static_cast<int>(code >> 8 & 255));
+            p += ';';
+            AppendNumber(p, static_cast<int>(code & 255));
+            break;
+        case ColourDepth::Palette256:
+            p += background ? "48;5;" : "38;5;";
+            AppendNumber(p, static_cast<int>(code));
+            break;
+        case ColourDepth::Sixteen:
+            AppendNumber(p, static_cast<int>(code < 8 ? (background ? 40 : 30) + code
+                                                      : (background ? 100 : 90) + code - 8));
+            break;
+    }
+}
+
+// A blank shows only its background, whatever the foreground and blink.
+bool IsBlank(uint8_t c) {
+    return c == ' ' || c == 0;
+}
+
+void SetColours(TerminalState& t, const TerminalCell& c) {
+    std::string p;
+    if (!t.SgrKnown) {
+        p = "0";
+        t.SgrKnown = true;
+        ForgetSgr(t);
+    }
+    bool blank = IsBlank(c.Char);
+    if (!blank && c.Blink != t.Blink) {
+        p += p.empty() ? "" : ";";
+        p += c.Blink ? "5" : "25";
+        t.Blink = c.Blink;
+    }
+    if (!blank && c.Fg != t.Fg) {
+        AppendColour(t, p, c.Fg, false);
+        t.Fg = c.Fg;
+    }
+    if (c.Bg != t.Bg) {
+        AppendColour(t, p, c.Bg, true);
+        t.Bg = c.Bg;
+    }
+    if (p.empty()) return;
+    t.Out += "\x1b[";
+    t.Out += p;
+    t.Out += 'm';
+}
+
+void PutCell(TerminalState& t, int x, int y, const TerminalCell& c) {
+    MoveTo(t, t.Layout.Left + x, t.Layout.Top + y);
+    SetColours(t, c);
+    t.Out += Cp437ToUtf8(c.Char);
+    // In the last column the terminal waits to wrap: where it stands is unsure.
+    t.CursorX = t.CursorX + 1 < t.Columns ? t.CursorX + 1 : -1;
+}
+
+// A run of blanks in one background, erased in place (the terminal fills
+// erased cells with the current background).
+void EraseCells(TerminalState& t, int x, int y, const TerminalCell& c, int count) {
+    MoveTo(t, t.Layout.Left + x, t.Layout.Top + y);
+    SetColours(t, c);
+    t.Out += "\x1b[";
+    AppendNumber(t.Out, count);
+    t.Out += 'X';
+}
+
+// ---- What the screen should show ----------------------------------------------------
+
+void ComposeText(TerminalState& t, const VideoUnit& v) {
+    uint32_t colours[16];
+    for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, v, ColourToDacEntry(i));
+    int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
+    for (int i = 0; i < cells; i++) {
+        const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
+        uint32_t bg = colours[cell.Attr >> 4 & 7];
+        // Blanks differ only in their background.
+        t.Wanted[i] = IsBlank(cell.Char) ? TerminalCell{' ', false, 0, bg}
+                                         : TerminalCell{cell.Char, (cell.Attr & 0x80) != 0,
+                                                        colours[cell.Attr & 15], bg};
+    }
+}
+
+// Mode 0x13 scaled to the layout: each terminal cell is two pixels, upper
+// and lower half. A shrunk pixel is the mean of the pixels it covers, drawn
+// halfway towards the brightest of them so that single-pixel stars stay.
+void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
+    int w = t.Layout.Width, h = t.Layout.Height * 2;
+    unsigned stride = v.Crtc[0x13] * 8u;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int oy = 0; oy < h; oy++) {
+        int sy0 = oy * 200 / h, sy1 = (oy + 1) * 200 / h;
+        if (sy1 <= sy0) sy1 = sy0 + 1;
+        for (int ox = 0; ox < w; ox++) {
+            int sx0 = ox * 320 / w, sx1 = (ox + 1) * 320 / w;
+            if (sx1 <= sx0) sx1 = sx0 + 1;
+            int sum[3] = {0, 0, 0}, count = 0, brightest = -1;
+            const uint8_t* top = v.Dac[0];
+            for (int sy = sy0; sy < sy1; sy++)
+                for (int sx = sx0; sx < sx1; sx++) {
+                    const uint8_t* rgb = v.Dac[v.Frame.Bytes[(sy * stride + sx) & 0xFFFF]];
+                    for (int k = 0; k < 3; k++) sum[k] += rgb[k];
+                    count++;
+                    int light = rgb[0] * 3 + rgb[1] * 6 + rgb[2];
+                    if (light > brightest) brightest = light, top = rgb;
+                }
+            int out[3];
+            for (int k = 0; k < 3; k++) out[k] = Scale6To8((sum[k] / count + top[k]) / 2);
+            pixels[static_cast<size_t>(oy) * w + ox] = ColourCode(t, out[0], out[1], out[2]);
+        }
+    }
+    for (int y = 0; y < t.Layout.Height; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t upper = pixels[static_cast<size_t>(2 * y) * w + x];
+            uint32_t lower = pixels[static_cast<size_t>(2 * y + 1) * w + x];
+            t.Wanted[static_cast<size_t>(y) * w + x] =
+                upper == lower ? TerminalCell{' ', false, 0, lower}
+                               : TerminalCell{0xDF, false, upper, lower};  // upper half block
+        }
+}
+
+bool LastRowBlank(const VideoUnit& v) {
+    for (int x = 0; x < TextColumns; x++) {
+        const TextCell& cell = CellAt(v, x, v.Rows - 1);
+        if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
+    }
+    return true;
+}
+
+TerminalLayout WantedLayout(const TerminalState& t, const VideoUnit& v) {
+    TerminalLayout l;
+    if (v.Mode == GraphicsMode) {
+        // Cells are about twice as tall as wide, so a half block is square.
+        int w = t.Columns, h = t.Rows * 2;
+        if (w * 3 > h * 4) w = h * 4 / 3;
+        int rows = (w * 3 / 4 + 1) / 2;
+        if (rows > t.Rows) rows = t.Rows;
+        if (w < GraphicsMinColumns || t.Rows < GraphicsMinRows) {
+            l.Kind = LayoutKind::Notice;
+            l.NeedColumns = GraphicsMinColumns;
+            l.NeedRows = GraphicsMinRows;
+            return l;
+        }
+        l = TerminalLayout{LayoutKind::Graphics, (t.Columns - w) / 2, (t.Rows - rows) / 2, w, rows};
+        return l;
+    }
+    int rows = v.Rows;
+    // Most terminals open at 80 x 24: the 25th row is left out while it is
+    // blank, as it is in the menu and under art shown in 24 rows.
+    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank(v))
+        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns,
+                              rows - 1};
+    if (t.Columns < TextColumns || t.Rows < rows) {
+        l.Kind = LayoutKind::Notice;
+        l.NeedColumns = TextColumns;
+        l.NeedRows = rows;
+        return l;
+    }
+    return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, (t.Rows - rows) / 2,
+                          TextColumns, rows};
+}
+
+void DrawNotice(TerminalState& t) {
+    std::string notice[2] = {
+        "Please make the terminal at least " + std::to_string(t.Layout.NeedColumns) + " x " +
+            std::to_string(t.Layout.NeedRows),
+        "(it is " + std::to_string(t.Columns) + " x " + std::to_string(t.Rows) + " now)",
+    };
+    int top = (t.Rows - 2) / 2;
+    for (int i = 0; i < 2; i++) {
+        if (top + i < 0 || top + i >= t.Rows) continue;
+        std::string& s = notice[i];
+        if (static_cast<int>(s.size()) > t.Columns) s.resize(static_cast<size_t>(t.Columns));
+        MoveTo(t, (t.Columns - static_cast<int>(s.size())) / 2, top + i);
+        t.Out += s;
+        t.CursorX = -1;
+    }
+}
+
+// ---- Updates ----------------------------------------------------------------------
+
+uint64_t RowHash(const std::vector<TerminalCell>& cells, int row, int width) {
+    uint64_t h = 1469598103934665603ull;
+    for (int x = 0; x < width; x++) {
+        const TerminalCell& c = cells[static_cast<size_t>(row) * width + x];
+        for (uint64_t part : {uint64_t{c.Char} << 1 | c.Blink, uint64_t{c.Fg}, uint64_t{c.Bg}})
+            h = (h ^ part) * 1099511628211ull;
+    }
+    return h;
+}
+
+// When the text scrolled, lets the terminal scroll the rows that moved (in a
+// scroll region) instead of drawing them again.
+void ScrollWhereMoved(TerminalState& t) {
+    int rows = t.Layout.Height, width = t.Layout.Width;
+    for (int y = 0; y < rows; y++) {
+        if (!t.RowValid[y]) return;
+        t.ShownHash[y] = RowHash(t.Shown, y, width);
+        t.WantedHash[y] = RowHash(t.Wanted, y, width);
+    }
+    int bestShift = 0, bestCount = 0;
+    for (int k = 1 - rows; k < rows; k++) {
+        if (k == 0) continue;
+        int count = 0;
+        for (int y = 0; y < rows; y++)
+            if (y + k >= 0 && y + k < rows && t.WantedHash[y] == t.ShownHash[y + k] &&
+                t.WantedHash[y] != t.ShownHash[y])
+                count++;
+        if (count > bestCount) bestCount = count, bestShift = k;
+    }
+    if (bestCount < 2) return;
+    int k = bestShift, first = -1, last = -1;
+    for (int y = 0; y < rows; y++)
+        if (y + k >= 0 && y + k < rows && t.WantedHash[y] == t.ShownHash[y + k]) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    int top = k > 0 ? first : first + k, bottom = k > 0 ? last + k : last;
+    // Rows to draw without and with the scroll.
+    int before = 0, after = 0;
+    std::vector<uint64_t> moved(t.ShownHash);
+    std::vector<bool> movedValid(static_cast<size_t>(rows), true);
+    for (int y = top; y <= bottom; y++) {
+        int from = y + k;
+        movedValid[y] = from >= top && from <= bottom;
+        if (movedValid[y]) moved[y] = t.ShownHash[from];
+    }
+    for (int y = 0; y < rows; y++) {
+        before += t.WantedHash[y] != t.ShownHash[y];
+        after += !movedValid[y] || t.WantedHash[y] != moved[y];
+    }
+    if (after + 2 > before) return;
+
+    ResetSgr(t);  // the rows scrolled in take the default background, like the margins
+    int regionTop = t.Layout.Top + top, regionBottom = t.Layout.Top + bottom;
+    t.Out += "\x1b[";
+    AppendNumber(t.Out, regionTop + 1);
+    t.Out += ';';
+    AppendNumber(t.Out, regionBottom + 1);
+    t.Out += 'r';
+    t.CursorX = t.CursorY = -1;
+    if (k > 0) {
+        MoveTo(t, 0, regionBottom);
+        for (int i = 0; i < k; i++) t.Out += '\n';
+    } else {
+        MoveTo(t, 0, regionTop);
+        for (int i = 0; i < -k; i++) t.Out += "\x1bM";
+    }
+    t.Out += "\x1b[r";
+    t.CursorX = t.CursorY = -1;
+
+    std::vector<TerminalCell> old(t.Shown);
+    for (int y = top; y <= bottom; y++) {
+        t.RowValid[y] = movedValid[y];
+        if (movedValid[y])
+            std::memcpy(&t.Shown[static_cast<size_t>(y) * width],
+                        &old[static_cast<size_t>(y + k) * width], sizeof(TerminalCell) * width);
+    }
+}
+
+void ClearAll(TerminalState& t, const TerminalLayout& layout) {
+    ResetSgr(t);
+    t.Out += "\x1b[2J";
+    t.Layout = layout;
+    size_t cells = static_cast<size_t>(layout.Width) * layout.Height;
+    t.Shown.assign(cells, TerminalCell{});
+    t.Wanted.assign(cells, TerminalCell{});
+    t.RowValid.assign(static_cast<size_t>(layout.Height), false);
+    t.ShownHash.assign(static_cast<size_t>(layout.Height), 0);
+    t.WantedHash.assign(static_cast<size_t>(layout.Height), 0);
+    if (layout.Kind == LayoutKind::Notice) DrawNotice(t);
+}
+
+void QuerySize(TerminalState& t) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        t.Columns = ws.ws_col;
+        t.Rows = ws.ws_row;
+    } else {
+        t.Columns = 80;
+        t.Rows = 24;
+    }
+}
+
+void TakeHostEvents(TerminalState& t) {
+    if (t.Continued) {
+        // After a stop the shell may have put its own modes back.
+        t.Continued = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &t.Raw);
+        t.Layout = TerminalLayout{};
+        t.CursorShown = true;
+        t.SgrKnown = false;
+    }
+    if (t.Resized) {
+        t.Resized = 0;
+        QuerySize(t);
+        t.Layout = TerminalLayout{};  // everything is drawn again
+    }
+}
+
+void Draw(TerminalState& t, const VideoUnit& v) {
+    TakeHostEvents(t);
+    t.FramePending = false;
+    t.Out.clear();
+    TerminalLayout layout = WantedLayout(t, v);
+    if (!(layout == t.Layout)) ClearAll(t, layout);
+    bool cursorWanted = false;
+    if (layout.Kind == LayoutKind::Text || layout.Kind == LayoutKind::Graphics) {
+        if (layout.Kind == LayoutKind::Text) {
+            ComposeText(t, v);
+            ScrollWhereMoved(t);
+        } else {
+            ComposeGraphics(t, v);
+        }
+        for (int y = 0; y < layout.Height; y++) {
+            size_t row = static_cast<size_t>(y) * layout.Width;
+            auto stale = [&](int x) {
+                return !t.RowValid[y] || !(t.Wanted[row + x] == t.Shown[row + x]);
+            };
+            for (int x = 0; x < layout.Width; x++) {
+                if (!stale(x)) continue;
+                const TerminalCell& c = t.Wanted[row + x];
+                int run = 1;
+                while (x + run < layout.Width && stale(x + run) &&
+                       IsBlank(t.Wanted[row + x + run].Char) && t.Wanted[row + x + run].Bg == c.Bg)
+                    run++;
+                if (t.EraseWithBackground && IsBlank(c.Char) && run >= 8) {
+                    EraseCells(t, x, y, c, run);
+                    x += run - 1;
+                } else {
+                    PutCell(t, x, y, c);
+                }
+            }
+            std::memcpy(&t.Shown[row], &t.Wanted[row], sizeof(TerminalCell) * layout.Width);
+            t.RowValid[y] = true;
+        }
+        cursorWanted = layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) &&
+                       v.CursorX >= 0 && v.CursorX < TextColumns && v.CursorY >= 0 &&
+                       v.CursorY < layout.Height;
+        if (cursorWanted) MoveTo(t, layout.Left + v.CursorX, layout.Top + v.CursorY);
+    }
+    if (cursorWanted != t.CursorShown) {
+        t.Out += cursorWanted ? "\x1b[?25h" : "\x1b[?25l";
+        t.CursorShown = cursorWanted;
+    }
+    if (t.Out.empty()) return;
+    t.FrameShown = true;
+    int64_t start = HostNowNs();
+    WriteAll(t, t.Out);
+    int64_t end = HostNowNs();
+    // A terminal slower than the screen's changes gets fewer updates, never a
+    // slower program: the next one waits as long as this one took.
+    int64_t took = end - start;
+    t.NextFrameNs = start + (took > MinFrameIntervalNs ? 2 * took : MinFrameIntervalNs);
+}
+
+// ---- Input ----------------------------------------------------------------------
+
+struct KeyPair {
+    uint8_t Char;
+    uint8_t Scan;
+};
+
+// The extended keys' scan codes: plain, with Shift, with Ctrl, with Alt.
+enum ExtendedKey { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1 };
+constexpr uint8_t ExtendedScans[F1 + 12][4] = {
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
+    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
+    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
+    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
+    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
+    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
+    {0x86, 0x88, 0x8A, 0x8C},
+};
+
+// The number before "~" in the VT220 style of keys (xterm, rxvt, Linux).
+struct TildeKey {
+    int Number;
+    int Key;
+};
+constexpr TildeKey TildeKeys[] = {
+    {1, Home},    {2, Ins},     {3, Del},     {4, End},      {5, PgUp},
+    {6, PgDn},    {7, Home},    {8, End},     {11, F1},      {12, F1 + 1},
+    {13, F1 + 2}, {14, F1 + 3}, {15, F1 + 4}, {17, F1 + 5},  {18, F1 + 6},
+    {19, F1 + 7}, {20, F1 + 8}, {21, F1 + 9}, {23, F1 + 10}, {24, F1 + 11},
+};
+
+// The key of a final letter after CSI or SS3 (xterm, VT220, rxvt).
+int LetterKey(char final) {
+    switch (final) {
+        case 'A': return Up;
+        case 'B': return Down;
+        case 'C': return Right;
+        case 'D': return Left;
+        case 'H': return Home;
+        case 'F': return End;
+        case 'P': return F1;
+        case 'Q': return F1 + 1;
+        case 'R': return F1 + 2;
+        case 'S': return F1 + 3;
+        default: return -1;
+    }
+}
+
+// Modifier bits: 1 Shift, 2 Alt, 4 Ctrl, as xterm numbers them less one.
+KeyPair Extended(int key, int modifiers) {
+    int column = modifiers & 2 ? 3 : modifiers & 4 ? 2 : modifiers & 1 ? 1 : 0;
+    return KeyPair{0, ExtendedScans[key][column]};
+}
+
+enum class Decoded { Key, Ignored, Break, Unfinished };
+struct DecodeResult {
+    Decoded What;
+    size_t Length;
+    KeyPair Key{0, 0};
+};
+
+DecodeResult Key(size_t length, uint8_t c, uint8_t scan) {
+    return DecodeResult{Decoded::Key, length, KeyPair{c, scan}};
+}
+
+// A control sequence after ESC [ or ESC O, starting at in[2].
+DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
+    char intro = in[1];
+    if (intro == '[' && in.size() >= 3 && in[2] == '[') {
+        // The Linux console's F1 to F5: ESC [ [ A to E.
+        if (in.size() < 4)
+            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, 3};
+        char f = in[3];
+        if (f >= 'A' && f <= 'E') return DecodeResult{Decoded::Key, 4, Extended(F1 + f - 'A', 0)};
+        // A control byte is no part of it: it is decoded on its own (Ctrl-C too).
+        return DecodeResult{Decoded::Ignored, f >= 0x20 && f <= 0x7E ? 4u : 3u};
+    }
+    size_t i = 2;
+    int params[2] = {0, 0}, count = 0;
+    bool digits = false;
+    while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) {
+        if (in[i] == ';') {
+            if (count < 2) count++;
+            digits = false;
+        } else if (count < 2 && params[count] < 1000) {
+            params[count] = params[count] * 10 + (in[i] - '0');
+            digits = true;
+        }
+        i++;
+    }
+    if (digits && count < 2) count++;
+    while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x3C &&
+           static_cast<uint8_t>(in[i]) <= 0x3F)
+        i++;  // private markers: no key has them
+    if (i == in.size()) return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, i};
+    auto final = static_cast<uint8_t>(in[i]);
+    size_t length = i + 1;
+    if (final < 0x20 || final > 0x7E) return DecodeResult{Decoded::Ignored, i};
+    if (final >= 0x20 && final < 0x40 && final != '$') {
+        // Intermediate bytes: skip to the final byte of a sequence we do not know.
+        while (length < in.size() && static_cast<uint8_t>(in[length]) >= 0x20 &&
+               static_cast<uint8_t>(in[length]) < 0x40)
+            length++;
+        if (length == in.size())
+            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, length};
+        auto last = static_cast<uint8_t>(in[length]);
+        return DecodeResult{Decoded::Ignored, last >= 0x20 && last <= 0x7E ? length + 1 : length};
+    }
+    int modifiers = count >= 2 && params[1] > 1 ? params[1] - 1 : 0;
+    if (intro == 'O' && count >= 1 && params[0] > 1) modifiers = params[0] - 1;  // ESC O 2 P
+    switch (final) {
+        case '~':
+        case '$':  // rxvt: with Shift
+        case '^':  // rxvt: with Ctrl
+        case '@':  // rxvt: with Ctrl and Shift
+            if (final == '$') modifiers |= 1;
+            if (final == '^') modifiers |= 4;
+            if (final == '@') modifiers |= 5;
+            for (const auto& k : TildeKeys)
+                if (k.Number == params[0])
+                    return DecodeResult{Decoded::Key, length, Extended(k.Key, modifiers)};
+            return DecodeResult{Decoded::Ignored, length};
+        case 'Z': return Key(length, 0, 0x0F);  // Shift-Tab
+        case 'M':
+            if (intro == 'O') return Key(length, 13, 0x1C);  // keypad Enter
+            break;
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':
+            // rxvt: ESC [ a is Shift-Up, ESC O a Ctrl-Up.
+            return DecodeResult{
+                Decoded::Key, length,
+                Extended(LetterKey(static_cast<char>(final - 'a' + 'A')), intro == 'O' ? 4 : 1)};
+        default: {
+            int key = LetterKey(static_cast<char>(final));
+            if (key >= 0) return DecodeResult{Decoded::Key, length, Extended(key, modifiers)};
+            break;
+        }
+    }
+    return DecodeResult{Decoded::Ignored, length};
+}
+
+DecodeResult DecodeOne(const TerminalState& t, std::string_view in, bool timedOut) {
+    // The terminal's own key strings, longest match first.
+    const TerminalKeyString* match = nullptr;
+    bool longer = false;
+    for (const auto& k : t.KeyStrings) {
+        if (in.size() >= k.Bytes.size() && in.substr(0, k.Bytes.size()) == k.Bytes) {
+            if (!match || k.Bytes.size() > match->Bytes.size()) match = &k;
+        } else if (in.size() < k.Bytes.size() &&
+                   std::string_view(k.Bytes).substr(0, in.size()) == in) {
+            longer = true;
+        }
+    }
+    if (longer && !timedOut) return DecodeResult{Decoded::Unfinished, 0};
+    if (match) return Key(match->Bytes.size(), match->Char, match->Scan);
+
+    auto b = static_cast<uint8_t>(in[0]);
+    if (b == 27) {
+        if (in.size() == 1)
+            return timedOut ? Key(1, 27, 0x01) : DecodeResult{Decoded::Unfinished, 0};
+        char c = in[1];
+        if (c == '[' || c == 'O') {
+            DecodeResult r = DecodeSequence(in, timedOut);
+            // An unfinished sequence that never ended was an Esc after all.
+            if (r.What == Decoded::Ignored && r.Length == in.size() && timedOut)
+                return Key(1, 27, 0x01);
+            return r;
+        }
+        // Alt with a letter or digit; anything else is an Esc of its own.
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            return Key(2, 0, ScanOfChar(static_cast<uint8_t>(std::tolower(c))));
+        if (c >= '1' && c <= '9') return Key(2, 0, static_cast<uint8_t>(0x78 + c - '1'));
+        if (c == '0') return Key(2, 0, 0x81);
+        return Key(1, 27, 0x01);
+    }
+    switch (b) {
+        case 3: return DecodeResult{Decoded::Break, 1};
+        case 0: return Key(1, 0, 0x03);  // Ctrl-@
+        case 8:
+        case 0x7F: return Key(1, 8, 0x0E);
+        case 9: return Key(1, 9, 0x0F);
+        case 10: return Key(1, 10, 0x24);  // Ctrl-J
+        case 13: return Key(1, 13, 0x1C);
+        default: break;
+    }
+    if (b < 27) return Key(1, b, ScanOfChar(static_cast<uint8_t>('a' + b - 1)));
+    if (b < 32) {
+        constexpr uint8_t Scans[4] = {0x2B, 0x1B, 0x07, 0x0C};  // Ctrl-\ ] ^ _
+        return Key(1, b, Scans[b - 28]);
+    }
+    if (b < 0x80) return Key(1, b, ScanOfChar(b));
+    // UTF-8: letters that exist in code page 437 come as their byte.
+    size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0) return DecodeResult{Decoded::Ignored, 1};
+    uint32_t cp = b & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; k++) {
+        if (k >= in.size())
+            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, k};
+        auto c = static_cast<uint8_t>(in[k]);
+        if ((c & 0xC0) != 0x80) return DecodeResult{Decoded::Ignored, k};
+        cp = cp << 6 | (c & 0x3F);
+    }
+    int glyph = cp >= 0x80 ? UnicodeToCp437(cp) : -1;
+    if (glyph < 0) return DecodeResult{Decoded::Ignored, extra + 1};
+    return Key(extra + 1, static_cast<uint8_t>(glyph), 0);
+}
+
+// Decodes what has arrived into the input; true when a key or a Ctrl-Break came.
+bool DecodeInput(TerminalState& t, HostInput& input) {
+    bool any = false;
+    int64_t now = HostNowNs();
+    while (!t.In.empty()) {
+        if (input.Full()) {
+            // The keyboard buffer is full: keys wait here, but Ctrl-C goes on.
+            // Its byte stays where it is, so that the bytes around it decode
+            // as they would have, and is passed over when its turn comes.
+            size_t at = std::string::npos;
+            for (int k = 0, from = 0; k <= t.BreaksAhead; k++, from = static_cast<int>(at) + 1)
+                if ((at = t.In.find('\x03', from)) == std::string::npos) break;
+            if (at == std::string::npos) break;
+            t.BreaksAhead++;
+            input.Breaks++;
+            any = true;
+            continue;
+        }
+        bool timedOut = t.PendingSinceNs && now - t.PendingSinceNs >= EscapeTimeoutNs;
+        DecodeResult r = DecodeOne(t, t.In, timedOut);
+        if (r.What == Decoded::Unfinished) {
+            if (!t.PendingSinceNs) t.PendingSinceNs = now;
+            break;
+        }
+        t.PendingSinceNs = 0;
+        t.In.erase(0, r.Length ? r.Length : 1);
+        if (r.What == Decoded::Break && t.BreaksAhead > 0) {
+            t.BreaksAhead--;
+        } else if (r.What == Decoded::Break) {
+            input.Breaks++;
+            any = true;
+        } else if (r.What == Decoded::Key) {
+            input.Add(r.Key.Char, r.Key.Scan);
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Takes what has arrived. False when the terminal has gone away: a read
+// error, or nothing to read where poll promised something.
+bool ReadInput(TerminalState& t, bool promised) {
+    if (t.In.size() >= InputLimit) return true;
+    char buffer[InputLimit];
+    ssize_t n = read(STDIN_FILENO, buffer, InputLimit - t.In.size());
+    if (n > 0) {
+        t.In.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    return !promised;
+}
+
+// ---- Terminfo -------------------------------------------------------------------
+
+// A terminfo string without its padding ($<5>, $<2*/>).
+std::string Unpadded(const char* s) {
+    std::string out;
+    for (const char* p = s; *p; p++) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::string TerminfoString(const char* name) {
+    char* s = tigetstr(name);
+    if (!s || s == reinterpret_cast<char*>(-1)) return "";
+    return Unpadded(s);
+}
+
+void LoadTerminfo(TerminalState& t) {
+    t.EnterScreen = "\x1b[?1049h";
+    t.LeaveScreen = "\x1b[?1049l";
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        const char* term = std::getenv("TERM");
+        if (term && std::strstr(term, "256color")) t.Depth = ColourDepth::Palette256;
+        return;
+    }
+    t.CanPosition = !TerminfoString("cup").empty();
+    struct Capability {
+        const char* Name;
+        uint8_t Char, Scan;
+    };
+    static constexpr Capability KeyCapabilities[] = {
+        {"kcuu1", 0, 0x48}, {"kcud1", 0, 0x50}, {"kcub1", 0, 0x4B}, {"kcuf1", 0, 0x4D},
+        {"khome", 0, 0x47}, {"kend", 0, 0x4F},  {"kpp", 0, 0x49},   {"knp", 0, 0x51},
+        {"kich1", 0, 0x52}, {"kdch1", 0, 0x53}, {"kbs", 8, 0x0E},   {"kcbt", 0, 0x0F},
+        {"kent", 13, 0x1C}, {"kf1", 0, 0x3B},   {"kf2", 0, 0x3C},   {"kf3", 0, 0x3D},
+        {"kf4", 0, 0x3E},   {"kf5", 0, 0x3F},   {"kf6", 0, 0x40},   {"kf7", 0, 0x41},
+        {"kf8", 0, 0x42},   {"kf9", 0, 0x43},   {"kf10", 0, 0x44},  {"kf11", 0, 0x85},
+        {"kf12", 0, 0x86},
+    };
+    for (const auto& c : KeyCapabilities) {
+        std::string bytes = TerminfoString(c.Name);
+        // Single printable bytes are typed characters, whatever terminfo says.
+        if (bytes.empty() || (bytes.size() == 1 && bytes[0] >= 32 && bytes[0] < 127)) continue;
+        t.KeyStrings.push_back(TerminalKeyString{bytes, c.Char, c.Scan});
+    }
+    std::string enter = TerminfoString("smcup"), leave = TerminfoString("rmcup");
+    t.HasAltScreen = !enter.empty() && !leave.empty();
+    t.EnterScreen = enter;
+    t.LeaveScreen = leave;
+    t.EraseWithBackground = tigetflag("bce") > 0;
+    int colours = tigetnum("colors");
+    if (colours >= 256) t.Depth = ColourDepth::Palette256;
+    del_curterm(cur_term);
+}
+
+}  // namespace
+
+std::string TerminalDecode(const std::string& bytes, bool timedOut, HostInput& input) {
+    static TerminalState t = [] {
+        TerminalState s;
+        LoadTerminfo(s);
+        return s;
+    }();
+    t.In = bytes;
+    // Seen at the start of the clock's count: long past the escape timeout.
+    t.PendingSinceNs = timedOut ? 1 : 0;
+    DecodeInput(t, input);
+    t.PendingSinceNs = 0;
+    return t.In;
+}
+
+namespace {
+
+void Close();
+
+bool Open(const HostSetup& setup, std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "--display=terminal needs a terminal on standard input and output";
+        return false;
+    }
+    auto* t = new TerminalState;
+    t->Setup = setup;
+    if (tcgetattr(STDIN_FILENO, &t->Saved) != 0) {
+        delete t;
+        error = "cannot read the terminal's modes";
+        return false;
+    }
+    LoadTerminfo(*t);
+    if (!t->CanPosition) {
+        delete t;
+        error = "this terminal cannot move its cursor (TERM is " +
+                std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")";
+        return false;
+    }
+    const char* colourTerm = std::getenv("COLORTERM");
+    if (colourTerm &&
+        (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
+        t->Depth = ColourDepth::TrueColour;
+
+    t->Raw = t->Saved;
+    t->Raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                             ICRNL | IXON | IXOFF);
+    t->Raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t->Raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t->Raw.c_cflag = (t->Raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    t->Raw.c_cc[VMIN] = 0;
+    t->Raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Raw) != 0) {
+        delete t;
+        error = "cannot put the terminal in raw mode";
+        return false;
+    }
+
+    Active = t;
+    struct sigaction sa {};
+    sa.sa_handler = OnHostSignal;
+    sa.sa_flags = SA_RESTART;  // a resize must not fail the program's file reads; poll still wakes
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, &t->OldWinch);
+    sigaction(SIGCONT, &sa, &t->OldCont);
+    // Without an alternate screen the PC screen is cleared away instead.
+    t->Restore =
+        "\x1b[0m\x1b[?25h" + (t->HasAltScreen ? t->LeaveScreen : std::string("\x1b[2J\x1b[H"));
+    struct sigaction fatal {};
+    fatal.sa_handler = OnFatalSignal;
+    fatal.sa_flags = SA_NODEFER;
+    sigemptyset(&fatal.sa_mask);
+    for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &fatal, &t->OldFatal[i]);
+    QuerySize(*t);
+
+    t->Out = t->EnterScreen + "\x1b[?25l";
+    t->CursorShown = false;
+    WriteAll(*t, t->Out);
+    return true;
+}
+
+uint64_t TicksNow(const HostFrame& f) {
+    return MachineTicksAt(f.Clock, HostNowNs());
+}
+
+// The sound device takes a while to open: it opens once the first frame is
+// on the screen, so the program appears at once.
+void OpenAudioAfterFirstFrame(TerminalState& t, const HostFrame& f) {
+    if (t.AudioOpened || !t.FrameShown) return;
+    t.AudioOpened = true;
+    AudioOpen(t.Setup, TicksNow(f));
+}
+
+void Present(const HostFrame& f) {
+    if (!Active) return;
+    TerminalState& t = *Active;
+    if (HostNowNs() < t.NextFrameNs) {
+        t.FramePending = true;
+    } else {
+        Draw(t, *f.Video);
+    }
+    OpenAudioAfterFirstFrame(t, f);
+    AudioFeed(f.Clock);
+}
+
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
+    if (!Active) return;
+    TerminalState& t = *Active;
+    bool promised = false;
+    for (;;) {
+        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
+        if (!ReadInput(t, promised)) {
+            input.HangUp = true;  // the terminal went away
+            return;
+        }
+        bool typed = DecodeInput(t, input);
+        OpenAudioAfterFirstFrame(t, f);
+        AudioFeed(f.Clock);
+        int64_t now = HostNowNs();
+        if (t.FramePending && now >= t.NextFrameNs) Draw(t, *f.Video);
+        if (typed || input.Interrupted() || now >= hostDeadlineNs) return;
+        int64_t until = hostDeadlineNs;
+        if (t.PendingSinceNs && t.PendingSinceNs + EscapeTimeoutNs < until)
+            until = t.PendingSinceNs + EscapeTimeoutNs;
+        if (t.FramePending && t.NextFrameNs < until) until = t.NextFrameNs;
+        until = std::min(until, AudioNextWakeNs(now));
+        int64_t wait = until > now ? until - now : 0;
+        timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+        // With the input buffer full nothing more is read: then this only sleeps.
+        pollfd p{t.In.size() < InputLimit ? STDIN_FILENO : -1, POLLIN, 0};
+        promised = ppoll(&p, 1, &ts, nullptr) > 0 && p.revents != 0;
+    }
+}
+
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    AudioSpeakerChanged(on, divisor, ticks);
+}
+
+void Close() {
+    TerminalState* t = Active;
+    if (!t) return;
+    WriteAll(*t, t->Restore);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Saved);
+    Active = nullptr;
+    sigaction(SIGWINCH, &t->OldWinch, nullptr);
+    sigaction(SIGCONT, &t->OldCont, nullptr);
+    for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
+    delete t;
+    // The terminal is the shell's again while the last sound plays out.
+    AudioClose();
+}
+
+constexpr HostFrontEnd Terminal = {"terminal", true, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* TerminalFrontEnd(std::string&) {
+    return &Terminal;
+}

@@ -1,0 +1,429 @@
+// The window front end: the PC's monitor, keyboard and speaker in an SDL
+// window. The card's picture (render.cpp) is shown at whole multiples of its
+// dots across and stretched to a 4:3 screen, as a monitor shows 720x400 or
+// 320x200; the window can be resized, and Alt+Enter switches to full screen.
+// A new picture is shown at most once a retrace of the machine's 70 Hz clock,
+// and again when the blink or cursor phase flips. Waiting sleeps in SDL's
+// event wait until the deadline, so an idle menu costs next to nothing.
+//
+// Keys become the PC's (character, scan code) pairs with Shift, Ctrl and
+// Alt; printable text comes from SDL's text input so the host keyboard
+// layout holds. Ctrl+C and Ctrl+Break raise Ctrl-Break. Closing the window
+// is taken like a hang-up of the terminal. Print Screen saves a screenshot
+// in the current folder.
+//
+// The speaker plays through the host's sound device (audio.cpp).
+#include "platform/host/window/window.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/host/render.h"
+#include "platform/host/window/audio.h"
+#include "platform/machine/cp437.h"
+
+namespace {
+
+// The window's record while it is open.
+WindowState* Open = nullptr;
+
+WindowState& Win() {
+    return *Open;
+}
+
+uint64_t TicksNow(const HostFrame& f) {
+    return MachineTicksAt(f.Clock, HostNowNs());
+}
+
+// ---- Picture ------------------------------------------------------------------
+
+// Whether the picture changes with the blink phases: a visible cursor flips
+// every 8 frames, blinking text every 16.
+uint64_t BlinkPeriodOf(const VideoUnit& v) {
+    if (v.Mode == GraphicsMode) return 0;
+    if (!(v.CursorStart & 0x20) && v.CursorY < v.Rows) return 8;
+    for (int i = 0; i < v.Rows * TextColumns; i++)
+        if (CellAt(v, i % TextColumns, i / TextColumns).Attr & 0x80) return 16;
+    return 0;
+}
+
+void Draw() {
+    WindowState& w = Win();
+    SDL_SetRenderTarget(w.Renderer, nullptr);
+    SDL_SetRenderDrawColor(w.Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.Renderer);
+    int outWidth = 0, outHeight = 0;
+    SDL_GetRendererOutputSize(w.Renderer, &outWidth, &outHeight);
+    int width = w.Image.Width, height = w.Image.Height;
+    if (!w.Picture || width == 0 || outWidth <= 0 || outHeight <= 0) {
+        SDL_RenderPresent(w.Renderer);
+        return;
+    }
+    // The widest whole multiple of the picture whose 4:3 screen fits.
+    int scale = std::min(outWidth / width, outHeight * 4 / 3 / width);
+    SDL_Rect screen{};
+    if (scale >= 1) {
+        screen.w = scale * width;
+        screen.h = scale * width * 3 / 4;
+    } else {
+        screen.w = std::min(outWidth, outHeight * 4 / 3);
+        screen.h = screen.w * 3 / 4;
+    }
+    screen.x = (outWidth - screen.w) / 2;
+    screen.y = (outHeight - screen.h) / 2;
+
+    // Dots are widened by whole multiples and lines by the least whole
+    // multiple that reaches the screen's height, then smoothed down to it:
+    // sharp dots, even lines.
+    int across = std::max(1, scale), down = (screen.h + height - 1) / height;
+    if (SDL_RenderTargetSupported(w.Renderer) &&
+        (w.ScaledWidth != across * width || w.ScaledHeight != down * height || !w.Scaled)) {
+        if (w.Scaled) SDL_DestroyTexture(w.Scaled);
+        w.ScaledWidth = across * width;
+        w.ScaledHeight = down * height;
+        w.Scaled = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                     w.ScaledWidth, w.ScaledHeight);
+        if (w.Scaled) SDL_SetTextureScaleMode(w.Scaled, SDL_ScaleModeLinear);
+    }
+    if (w.Scaled && SDL_SetRenderTarget(w.Renderer, w.Scaled) == 0) {
+        SDL_RenderCopy(w.Renderer, w.Picture, nullptr, nullptr);
+        SDL_SetRenderTarget(w.Renderer, nullptr);
+        SDL_RenderCopy(w.Renderer, w.Scaled, nullptr, &screen);
+    } else {
+        SDL_RenderCopy(w.Renderer, w.Picture, nullptr, &screen);
+    }
+    SDL_RenderPresent(w.Renderer);
+}
+
+void Show(const HostFrame& f, uint64_t ticks) {
+    WindowState& w = Win();
+    uint64_t frame = RetracesBegun(ticks);
+    int oldWidth = w.Image.Width, oldHeight = w.Image.Height;
+    std::string error;
+    if (!RenderScreen(*f.Video, ticks, w.Image, error)) return;
+    if (!w.Picture || w.Image.Width != oldWidth || w.Image.Height != oldHeight) {
+        if (w.Picture) SDL_DestroyTexture(w.Picture);
+        w.Picture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_RGB24,
+                                      SDL_TEXTUREACCESS_STREAMING, w.Image.Width, w.Image.Height);
+        if (w.Picture) SDL_SetTextureScaleMode(w.Picture, SDL_ScaleModeNearest);
+    }
+    if (w.Picture) SDL_UpdateTexture(w.Picture, nullptr, w.Image.Rgb.data(), w.Image.Width * 3);
+    w.Dirty = false;
+    w.ShownFrame = frame;
+    w.BlinkPeriod = BlinkPeriodOf(*f.Video);
+    w.ShownPhase = w.BlinkPeriod ? frame / w.BlinkPeriod : 0;
+    Draw();
+}
+
+void ShowIfDue(const HostFrame& f) {
+    WindowState& w = Win();
+    uint64_t ticks = TicksNow(f), frame = RetracesBegun(ticks);
+    if (w.Dirty ? frame != w.ShownFrame : w.BlinkPeriod && frame / w.BlinkPeriod != w.ShownPhase)
+        Show(f, ticks);
+}
+
+// Host time of the next moment the picture should be drawn again.
+int64_t NextShowNs(const HostFrame& f) {
+    WindowState& w = Win();
+    uint64_t frame = RetracesBegun(TicksNow(f));
+    uint64_t next = UINT64_MAX;
+    if (w.Dirty)
+        next = frame + 1;
+    else if (w.BlinkPeriod)
+        next = (frame / w.BlinkPeriod + 1) * w.BlinkPeriod;
+    return next == UINT64_MAX ? INT64_MAX : HostNsAt(f.Clock, next * TicksPerRetrace);
+}
+
+// ---- Keys -----------------------------------------------------------------------
+
+struct PcKey {
+    uint8_t Char, Scan;
+};
+
+// A key's codes alone, with Shift, with Ctrl and with Alt.
+struct NamedKey {
+    SDL_Keycode Sym;
+    PcKey Plain, Shift, Ctrl, Alt;
+};
+
+constexpr NamedKey NamedKeys[] = {
+    {SDLK_ESCAPE, {0x1B, 0x01}, {0x1B, 0x01}, {0x1B, 0x01}, {0, 0x01}},
+    {SDLK_RETURN, {0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0, 0x1C}},
+    {SDLK_KP_ENTER, {0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0, 0x1C}},
+    {SDLK_BACKSPACE, {0x08, 0x0E}, {0x08, 0x0E}, {0x7F, 0x0E}, {0, 0x0E}},
+    {SDLK_TAB, {0x09, 0x0F}, {0, 0x0F}, {0, 0x94}, {0, 0xA5}},
+    {SDLK_F1, {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},
+    {SDLK_F2, {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},
+    {SDLK_F3, {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},
+    {SDLK_F4, {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},
+    {SDLK_F5, {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},
+    {SDLK_F6, {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},
+    {SDLK_F7, {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
+    {SDLK_F8, {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
+    {SDLK_F9, {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},
+    {SDLK_F10, {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},
+    {SDLK_F11, {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},
+    {SDLK_F12, {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},
+    {SDLK_HOME, {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},
+    {SDLK_UP, {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},
+    {SDLK_PAGEUP, {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},
+    {SDLK_LEFT, {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},
+    {SDLK_RIGHT, {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},
+    {SDLK_END, {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},
+    {SDLK_DOWN, {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},
+    {SDLK_PAGEDOWN, {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},
+    {SDLK_INSERT, {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},
+    {SDLK_DELETE, {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},
+};
+
+// The keypad's keys without Num Lock: the editing keys they are labelled with.
+constexpr SDL_Keycode KeypadKeys[][2] = {
+    {SDLK_KP_7, SDLK_HOME},        {SDLK_KP_8, SDLK_UP},       {SDLK_KP_9, SDLK_PAGEUP},
+    {SDLK_KP_4, SDLK_LEFT},        {SDLK_KP_6, SDLK_RIGHT},    {SDLK_KP_1, SDLK_END},
+    {SDLK_KP_2, SDLK_DOWN},        {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
+    {SDLK_KP_PERIOD, SDLK_DELETE},
+};
+
+// Scan codes of the US keyboard's letters A to Z.
+constexpr uint8_t LetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// The PC scan code of the key at a physical position, 0 when it has none.
+uint8_t ScanOfPosition(SDL_Scancode position) {
+    if (position >= SDL_SCANCODE_A && position <= SDL_SCANCODE_Z)
+        return LetterScans[position - SDL_SCANCODE_A];
+    if (position >= SDL_SCANCODE_1 && position <= SDL_SCANCODE_0)
+        return static_cast<uint8_t>(0x02 + (position - SDL_SCANCODE_1));
+    if (position >= SDL_SCANCODE_KP_1 && position <= SDL_SCANCODE_KP_9) {
+        constexpr uint8_t Keypad[9] = {0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        return Keypad[position - SDL_SCANCODE_KP_1];
+    }
+    switch (position) {
+        case SDL_SCANCODE_SPACE: return 0x39;
+        case SDL_SCANCODE_MINUS: return 0x0C;
+        case SDL_SCANCODE_EQUALS: return 0x0D;
+        case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+        case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+        case SDL_SCANCODE_BACKSLASH:
+        case SDL_SCANCODE_NONUSHASH: return 0x2B;
+        case SDL_SCANCODE_SEMICOLON: return 0x27;
+        case SDL_SCANCODE_APOSTROPHE: return 0x28;
+        case SDL_SCANCODE_GRAVE: return 0x29;
+        case SDL_SCANCODE_COMMA: return 0x33;
+        case SDL_SCANCODE_PERIOD: return 0x34;
+        case SDL_SCANCODE_SLASH:
+        case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+        case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+        case SDL_SCANCODE_KP_MINUS: return 0x4A;
+        case SDL_SCANCODE_KP_PLUS: return 0x4E;
+        case SDL_SCANCODE_KP_0: return 0x52;
+        case SDL_SCANCODE_KP_PERIOD: return 0x53;
+        case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+        default: return 0;
+    }
+}
+
+void Push(HostInput& input, PcKey key) {
+    input.Add(key.Char, key.Scan);
+    Win().KeyArrived = true;
+}
+
+void OnKeyDown(const SDL_Keysym& k, HostInput& input) {
+    WindowState& w = Win();
+    bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_LALT;
+    w.SkipText = false;
+    w.LastScan = ScanOfPosition(k.scancode);
+    SDL_Keycode sym = k.sym;
+
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        w.FullScreen = !w.FullScreen;
+        SDL_SetWindowFullscreen(w.Window, w.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(w.FullScreen ? SDL_DISABLE : SDL_ENABLE);  // a PC screen has no pointer
+        w.SkipText = true;
+        return;
+    }
+    if (sym == SDLK_PRINTSCREEN) {
+        input.Screenshots++;
+        w.KeyArrived = true;
+        return;
+    }
+    if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_c)) {
+        w.SkipText = true;
+        w.KeyArrived = true;
+        input.Breaks++;
+        return;
+    }
+    if (!(k.mod & KMOD_NUM))
+        for (const auto& pair : KeypadKeys)
+            if (sym == pair[0]) sym = pair[1];
+    for (const NamedKey& named : NamedKeys) {
+        if (named.Sym != sym) continue;
+        Push(input, alt ? named.Alt : ctrl ? named.Ctrl : shift ? named.Shift : named.Plain);
+        return;
+    }
+    if (!ctrl && !alt) return;  // printable keys arrive as text
+    w.SkipText = true;
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        uint8_t scan = LetterScans[sym - SDLK_a];
+        Push(input, alt ? PcKey{0, scan} : PcKey{static_cast<uint8_t>(sym - SDLK_a + 1), scan});
+    } else if (alt && sym >= SDLK_1 && sym <= SDLK_9) {
+        Push(input, {0, static_cast<uint8_t>(0x78 + (sym - SDLK_1))});
+    } else if (alt && sym == SDLK_0) {
+        Push(input, {0, 0x81});
+    } else if (ctrl && sym == SDLK_LEFTBRACKET) {
+        Push(input, {0x1B, 0x1A});
+    } else {
+        w.SkipText = false;
+    }
+}
+
+uint32_t NextCodePoint(const char*& s) {
+    auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+    uint32_t c = u(0);
+    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    for (int i = 1; i < length; i++)
+        if (!s[i]) length = i;
+    if (length == 2) c = (c & 0x1F) << 6 | (u(1) & 0x3F);
+    if (length == 3) c = (c & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
+    if (length == 4)
+        c = (c & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
+    s += length;
+    return c;
+}
+
+void OnText(const char* text, HostInput& input) {
+    WindowState& w = Win();
+    if (w.SkipText) {
+        w.SkipText = false;
+        return;
+    }
+    while (*text) {
+        int b = UnicodeToCp437(NextCodePoint(text));
+        if (b > 0) Push(input, {static_cast<uint8_t>(b), w.LastScan});
+    }
+}
+
+void PumpEvents(HostInput& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: input.HangUp = true; break;
+            case SDL_KEYDOWN: OnKeyDown(e.key.keysym, input); break;
+            case SDL_TEXTINPUT: OnText(e.text.text, input); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    Draw();
+                break;
+            default: break;
+        }
+    }
+}
+
+void Close();
+
+bool OpenWindow(const HostSetup& setup, std::string& error) {
+    if (!LoadFonts(error)) return false;
+    // The machine handles the host's signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    Open = new WindowState;
+    WindowState& w = Win();
+    w.Setup = setup;
+    // A window of the text screen's 4:3 size, as large a whole multiple as
+    // fits the desktop comfortably.
+    int width = setup.AdapterKind == Adapter::Vga ? 720 : 640, height = width * 3 / 4;
+    SDL_Rect desk{};
+    if (SDL_GetDisplayUsableBounds(0, &desk) == 0) {
+        int scale = std::max(1, std::min(desk.w * 9 / 10 / width, desk.h * 9 / 10 / height));
+        width *= scale;
+        height *= scale;
+    }
+    w.Window = SDL_CreateWindow(setup.Program.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    if (w.Window)
+        w.Renderer =
+            SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (w.Window && !w.Renderer) w.Renderer = SDL_CreateRenderer(w.Window, -1, 0);
+    if (!w.Renderer) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(w.Window, 320, 240);
+    SDL_StartTextInput();
+    // The clock starts once a front end is open: the machine stands at 0.
+    AudioOpen(setup, 0);
+    return true;
+}
+
+void Present(const HostFrame& f) {
+    Win().Dirty = true;
+    ShowIfDue(f);
+    AudioFeed(f.Clock);
+}
+
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
+    WindowState& w = Win();
+    w.KeyArrived = false;
+    for (;;) {
+        PumpEvents(input);
+        ShowIfDue(f);
+        AudioFeed(f.Clock);
+        if (input.Interrupted() || w.KeyArrived) return;
+        int64_t now = HostNowNs();
+        if (hostDeadlineNs <= now) return;
+        int64_t wake = hostDeadlineNs;
+        if (f.Clock.Real) wake = std::min({wake, NextShowNs(f), AudioNextWakeNs(now)});
+        if (wake - now >= 1000000) {
+            SDL_WaitEventTimeout(nullptr,
+                                 static_cast<int>(std::min<int64_t>((wake - now) / 1000000, 1000)));
+        } else if (wake > now) {
+            timespec ts{};
+            ts.tv_sec = wake / 1000000000;
+            ts.tv_nsec = wake % 1000000000;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        }
+    }
+}
+
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    AudioSpeakerChanged(on, divisor, ticks);
+}
+
+void Close() {
+    WindowState* w = Open;
+    if (!w) return;
+    AudioClose();
+    if (w->Scaled) SDL_DestroyTexture(w->Scaled);
+    if (w->Picture) SDL_DestroyTexture(w->Picture);
+    if (w->Renderer) SDL_DestroyRenderer(w->Renderer);
+    if (w->Window) SDL_DestroyWindow(w->Window);
+    SDL_Quit();
+    delete w;
+    Open = nullptr;
+}
+
+constexpr HostFrontEnd Window = {"window", true, OpenWindow, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* WindowFrontEnd(std::string&) {
+    return &Window;
+}
+
+WindowState* OpenWindowState() {
+    return Open;
+}

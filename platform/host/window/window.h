@@ -1,0 +1,30 @@
+// The window front end's state record.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/host/host.h"
+#include "platform/host/render.h"
+
+struct WindowState {
+    HostSetup Setup;
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Picture = nullptr;  // the card's picture, one texel a dot
+    SDL_Texture* Scaled = nullptr;   // the picture at whole multiples, to be smoothed down
+    int ScaledWidth = 0, ScaledHeight = 0;
+    ScreenImage Image;
+    bool FullScreen = false;
+    bool Dirty = true;                 // the screen changed since the picture shown
+    uint64_t ShownFrame = UINT64_MAX;  // retrace count when the picture was drawn
+    uint64_t BlinkPeriod = 0;          // frames between flips of what the picture shows, 0 for none
+    uint64_t ShownPhase = 0;           // ShownFrame / BlinkPeriod
+    bool KeyArrived = false;           // input came in during this wait
+    bool SkipText = false;             // the key just pressed was taken as a key, not as text
+    uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
+};
+
+// The record while the window is open, else null (the tests look inside).
+WindowState* OpenWindowState();

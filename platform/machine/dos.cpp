@@ -1,0 +1,519 @@
+// The DOS drive: a host folder shown as drive C:, with the directory search
+// (find first, find next), the current directory and read-only file handles.
+//
+// DOS shows every name in 8.3 form: a name of 1-8 characters and an optional
+// extension of 1-3, in upper case, from a fixed set of characters. A host name
+// that does not fit, or that another host name takes after upper-casing, is
+// shown under an alias BASE~N.EXT. Names are compared in the 11-byte FCB form
+// (name padded to 8 with blanks, extension to 3), in which a '?' of a search
+// pattern matches any character or the blank padding and '*' fills the rest of
+// the name or extension with '?'.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "platform/machine/machine.h"
+
+namespace {
+
+constexpr size_t MaskLimit = 79;
+constexpr uint8_t AttrsToAsk = AttrHidden | AttrSystem | AttrDirectory;
+
+uint8_t Upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+    return out;
+}
+
+bool ValidDosChar(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool HasWildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// DOS keeps the local time as date << 16 | time: years since 1980, month and
+// day; hours, minutes and seconds / 2. Times outside 1980-2107 are clamped.
+uint32_t PackDosTime(time_t t) {
+    struct tm local {};
+    if (!localtime_r(&t, &local)) return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980) return (1u << 5 | 1u) << 16;
+    if (year > 2107) return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
+    uint32_t date =
+        static_cast<uint32_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    uint32_t time =
+        static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    return date << 16 | time;
+}
+
+DosDirEntry EntryFromStat(const std::string& hostName, const struct stat& st) {
+    DosDirEntry e;
+    e.HostName = hostName;
+    e.Time = PackDosTime(st.st_mtime);
+    if (S_ISDIR(st.st_mode))
+        e.Attribute = AttrDirectory;
+    else
+        e.Size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    if (hostName[0] == '.' && hostName != "." && hostName != "..") e.Attribute |= AttrHidden;
+    return e;
+}
+
+// The first `count` valid characters of s, upper-cased.
+std::string ValidPrefix(std::string_view s, size_t count) {
+    std::string out;
+    for (char c : s)
+        if (out.size() < count && ValidDosChar(static_cast<uint8_t>(c)))
+            out += static_cast<char>(Upper(static_cast<uint8_t>(c)));
+    return out;
+}
+
+// BASE~N.EXT with the lowest N not taken; `lastNumber` remembers per BASE.EXT
+// where the previous alias stopped, since every lower N is still taken.
+std::string MakeAlias(const std::string& hostName, std::set<std::string>& taken,
+                      std::map<std::string, int>& lastNumber) {
+    std::string_view name = hostName;
+    name.remove_prefix(std::min(name.find_first_not_of('.'), name.size()));
+    size_t dot = name.rfind('.');
+    std::string base = ValidPrefix(name.substr(0, dot), 6);
+    std::string ext = dot == std::string_view::npos ? "" : ValidPrefix(name.substr(dot + 1), 3);
+    int& n = lastNumber[base + "." + ext];
+    for (;;) {
+        std::string number = std::to_string(++n);
+        size_t keep = number.size() < 7 ? 7 - number.size() : 0;
+        std::string alias = base.substr(0, keep) + "~" + number + (ext.empty() ? "" : "." + ext);
+        if (taken.insert(alias).second) return alias;
+    }
+}
+
+// The names in a host folder but "." and "..", in byte order.
+std::vector<std::string> HostNames(const std::string& hostDir, bool& ok) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(hostDir.c_str());
+    ok = dir != nullptr;
+    if (!dir) return names;
+    while (const dirent* d = readdir(dir)) {
+        std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder's entries in byte order of the host names ("." and ".." first
+// below the root), named as DOS shows them; ok is false when it cannot be read.
+std::vector<DosDirEntry> ListFolder(const std::string& hostDir, bool isRoot, bool& ok) {
+    std::vector<DosDirEntry> entries;
+    std::vector<std::string> names = HostNames(hostDir, ok);
+    if (!ok) return entries;
+    struct stat st {};
+    if (!isRoot) {
+        for (const char* dots : {".", ".."}) {
+            DosDirEntry e;
+            if (stat(JoinHost(hostDir, dots).c_str(), &st) == 0) e = EntryFromStat(dots, st);
+            e.HostName = e.DosName = dots;
+            e.Attribute = AttrDirectory;
+            entries.push_back(e);
+        }
+    }
+    size_t first = entries.size();
+    std::set<std::string> taken;
+    for (const std::string& name : names) {
+        if (stat(JoinHost(hostDir, name).c_str(), &st) != 0) continue;
+        entries.push_back(EntryFromStat(name, st));
+        std::string upper = UpperCase(name);
+        if (DosValidShortName(name) && taken.insert(upper).second) entries.back().DosName = upper;
+    }
+    std::map<std::string, int> lastNumber;
+    for (size_t i = first; i < entries.size(); i++)
+        if (entries[i].DosName.empty())
+            entries[i].DosName = MakeAlias(entries[i].HostName, taken, lastNumber);
+    return entries;
+}
+
+// The entry that a path component names exactly (no wildcards). A name
+// without '~' can only be a host name of the same letters (aliases all have
+// one), and the first of those in byte order that exists holds it, so the
+// folder need not be listed in full: lookups cost no stat per entry.
+bool LookUp(const std::string& hostDir, bool isRoot, const std::string& component,
+            DosDirEntry& found) {
+    if (component.empty() || HasWildcard(component)) return false;
+    std::string form = DosMatchPattern(component);
+    std::string name = form.substr(0, form.find_last_not_of(' ', 7) + 1);
+    if (form.substr(8) != "   ") name += "." + form.substr(8, form.find_last_not_of(' ') - 7);
+    bool ok = false;
+    if (name.find('~') != std::string::npos || name == "." || name == "..") {
+        for (const DosDirEntry& e : ListFolder(hostDir, isRoot, ok))
+            if (e.DosName == name) {
+                found = e;
+                return true;
+            }
+        return false;
+    }
+    if (!DosValidShortName(name)) return false;
+    struct stat st {};
+    for (const std::string& host : HostNames(hostDir, ok))
+        if (UpperCase(host) == name && stat(JoinHost(hostDir, host).c_str(), &st) == 0) {
+            found = EntryFromStat(host, st);
+            found.DosName = name;
+            return true;
+        }
+    return false;
+}
+
+// A DOS path taken apart: the folder it leads to and its last component.
+struct ResolvedPath {
+    std::vector<std::string> HostNames;  // folders below the root
+    std::vector<std::string> DosNames;
+    std::string Last;
+};
+
+std::string HostFolder(const ResolvedPath& p) {
+    std::string folder = TheMachine.Dos.RootHost;
+    for (const std::string& name : p.HostNames) folder = JoinHost(folder, name);
+    return folder;
+}
+
+std::string DosFolder(const ResolvedPath& p) {
+    std::string folder = "C:\\";
+    for (size_t i = 0; i < p.DosNames.size(); i++) folder += (i ? "\\" : "") + p.DosNames[i];
+    return folder;
+}
+
+// Follows the folders of a path from the root or the current directory; false
+// when the drive is not C: or a folder does not exist ("path not found").
+bool ResolvePath(std::string_view path, ResolvedPath& out) {
+    const DosUnit& dos = TheMachine.Dos;
+    if (!dos.Mounted) return false;
+    if (path.size() >= 2 && path[1] == ':') {
+        if (Upper(static_cast<uint8_t>(path[0])) != 'C') return false;
+        path.remove_prefix(2);
+    }
+    out = {};
+    if (path.empty() || !IsSeparator(path[0])) {
+        out.HostNames = dos.CurrentHost;
+        for (size_t at = 0; at < dos.CurrentDir.size();) {
+            size_t end = std::min(dos.CurrentDir.find('\\', at), dos.CurrentDir.size());
+            out.DosNames.push_back(dos.CurrentDir.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); i++) {
+        if (i < path.size() && !IsSeparator(path[i])) continue;
+        if (i > start) parts.emplace_back(path.substr(start, i - start));
+        start = i + 1;
+    }
+    if (!path.empty() && !IsSeparator(path.back())) {
+        out.Last = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!out.HostNames.empty()) {
+                out.HostNames.pop_back();
+                out.DosNames.pop_back();
+            }
+            continue;
+        }
+        DosDirEntry e;
+        if (!LookUp(HostFolder(out), out.HostNames.empty(), part, e) ||
+            !(e.Attribute & AttrDirectory))
+            return false;
+        out.HostNames.push_back(e.HostName);
+        out.DosNames.push_back(e.DosName);
+    }
+    return true;
+}
+
+// Fills the record with the next entry of its slot that the pattern and the
+// attributes admit: status 0, or 18 when none is left (the slot is freed).
+int NextMatch(SearchRecord& record, DosSearchSlot& slot) {
+    while (record.NextEntry < slot.Entries.size()) {
+        const DosDirEntry& e = slot.Entries[record.NextEntry++];
+        if ((e.Attribute & AttrsToAsk & ~record.SearchAttribute) != 0) continue;
+        if (!DosPatternMatches(record.Pattern, e.DosName)) continue;
+        record.Name = e.DosName.c_str();
+        record.Size = e.Size;
+        record.Attribute = e.Attribute;
+        record.Time = e.Time;
+        return 0;
+    }
+    slot = DosSearchSlot{};
+    return 18;
+}
+
+int OpenFailed(const std::string& path, const char* why) {
+    TheMachine.Dos.LastError = path + ": " + why;
+    return -1;
+}
+
+bool UsableFolder(const std::string& folder, std::string& error) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "cannot use " + folder + " as drive C: not a folder";
+        return false;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
+        return false;
+    }
+    closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+bool DosValidShortName(const std::string& hostName) {
+    size_t dot = hostName.find('.');
+    std::string_view name = std::string_view(hostName).substr(0, dot);
+    std::string_view ext =
+        dot == std::string::npos ? std::string_view() : std::string_view(hostName).substr(dot + 1);
+    if (name.empty() || name.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string::npos && ext.empty()) return false;
+    for (std::string_view part : {name, ext})
+        for (char c : part)
+            if (!ValidDosChar(static_cast<uint8_t>(c))) return false;
+    return true;
+}
+
+std::string DosMatchPattern(const std::string& pattern) {
+    std::string form(11, ' ');
+    if (pattern == "." || pattern == "..") return form.replace(0, pattern.size(), pattern);
+    size_t i = 0;
+    for (size_t field = 0; field < 2; field++) {
+        size_t start = field == 0 ? 0 : 8, width = field == 0 ? 8 : 3, filled = 0;
+        for (; i < pattern.size() && pattern[i] != '.'; i++) {
+            if (filled == width) continue;
+            if (pattern[i] == '*')
+                while (filled < width) form[start + filled++] = '?';
+            else
+                form[start + filled++] = static_cast<char>(Upper(static_cast<uint8_t>(pattern[i])));
+        }
+        if (i < pattern.size()) i++;
+    }
+    return form;
+}
+
+bool DosPatternMatches(const uint8_t pattern[11], const std::string& dosName) {
+    std::string form = DosMatchPattern(dosName);
+    for (int i = 0; i < 11; i++)
+        if (pattern[i] != '?' && pattern[i] != static_cast<uint8_t>(form[i])) return false;
+    return true;
+}
+
+std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot) {
+    bool ok = false;
+    return ListFolder(hostDir, isRoot, ok);
+}
+
+bool DosMount(const std::string& driveOption, std::string& error) {
+    DosCloseAll();
+    DosUnit& dos = TheMachine.Dos;
+    dos.Mounted = false;
+    dos.CurrentDir.clear();
+    dos.CurrentHost.clear();
+    if (!driveOption.empty()) {
+        char* real = realpath(driveOption.c_str(), nullptr);
+        if (!real) {
+            error = "cannot use " + driveOption + " as drive C: " + std::strerror(errno);
+            return false;
+        }
+        dos.RootHost = real;
+        std::free(real);
+        if (!UsableFolder(dos.RootHost, error)) return false;
+        dos.Mounted = true;
+        return true;
+    }
+
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+        error = std::string("cannot find the current folder: ") + std::strerror(errno);
+        return false;
+    }
+    std::string current = cwd;
+    std::free(cwd);
+    if (!UsableFolder(current, error)) return false;
+    size_t slash = current.rfind('/');
+    dos.RootHost = slash == 0 ? "/" : current.substr(0, slash);
+    if (current != "/") {
+        std::string name = current.substr(slash + 1);
+        bool ok = false;
+        std::vector<DosDirEntry> entries = ListFolder(dos.RootHost, true, ok);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const DosDirEntry& e) { return e.HostName == name; });
+        if (it == entries.end()) {
+            error = "cannot use " + dos.RootHost + " as drive C: " +
+                    (ok ? "the current folder is not listed in it" : std::strerror(errno)) +
+                    " (--drive=DIR makes DIR itself drive C:)";
+            return false;
+        }
+        dos.CurrentDir = it->DosName;
+        dos.CurrentHost = {name};
+    }
+    dos.Mounted = true;
+    return true;
+}
+
+void DosCloseAll() {
+    DosUnit& dos = TheMachine.Dos;
+    for (DosFile& f : dos.Files) {
+        if (f.Descriptor >= 0) close(f.Descriptor);
+        f = DosFile{};
+    }
+    for (DosSearchSlot& s : dos.Searches) s = DosSearchSlot{};
+}
+
+int FindFirst(const String255& mask, uint8_t attributes, SearchRecord& record) {
+    DosUnit& dos = TheMachine.Dos;
+    ResolvedPath path;
+    if (!ResolvePath(mask.View().substr(0, MaskLimit), path)) return 3;
+    bool ok = false;
+    std::vector<DosDirEntry> entries = ListFolder(HostFolder(path), path.HostNames.empty(), ok);
+    if (!ok) return 3;
+
+    // The least recently used slot takes the new listing.
+    DosSearchSlot* slot = std::min_element(
+        std::begin(dos.Searches), std::end(dos.Searches),
+        [](const DosSearchSlot& a, const DosSearchSlot& b) { return a.LastUse < b.LastUse; });
+    slot->Entries = std::move(entries);
+    slot->SearchId = ++dos.LastSearchId;
+    slot->LastUse = ++dos.UseCounter;
+    record.SearchSlot = static_cast<uint32_t>(slot - dos.Searches);
+    record.SearchId = slot->SearchId;
+    record.NextEntry = 0;
+    std::memcpy(record.Pattern, DosMatchPattern(path.Last).data(), sizeof record.Pattern);
+    record.SearchAttribute = attributes;
+    return NextMatch(record, *slot) == 0 ? 0 : 2;
+}
+
+int FindNext(SearchRecord& record) {
+    DosUnit& dos = TheMachine.Dos;
+    if (record.SearchSlot >= DosSearchSlots) return 18;
+    DosSearchSlot& slot = dos.Searches[record.SearchSlot];
+    // A slot that another search has taken since cannot go on with this one.
+    if (record.SearchId == 0 || slot.SearchId != record.SearchId) return 18;
+    slot.LastUse = ++dos.UseCounter;
+    return NextMatch(record, slot);
+}
+
+String255 GetCurrentDir() {
+    String255 dir = "C:\\";
+    dir.Append(TheMachine.Dos.CurrentDir.c_str());
+    return dir;
+}
+
+void SetBreakCheck(bool on) {
+    TheMachine.Dos.BreakCheck = on;
+}
+
+int DosOpen(const String255& path) {
+    DosUnit& dos = TheMachine.Dos;
+    std::string given(path.View());
+    ResolvedPath p;
+    if (!ResolvePath(path.View(), p)) return OpenFailed(given, "path not found");
+    DosDirEntry e;
+    if (!LookUp(HostFolder(p), p.HostNames.empty(), p.Last, e))
+        return OpenFailed(given, "file not found");
+    std::string hostPath = JoinHost(HostFolder(p), e.HostName);
+    std::string dosPath = DosFolder(p);
+    dosPath += (p.DosNames.empty() ? "" : "\\") + e.DosName;
+
+    // Only regular files: a FIFO or a device could block or act when opened.
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return OpenFailed(dosPath, "cannot be opened (not a regular file)");
+    int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return OpenFailed(dosPath,
+                          (std::string("cannot be opened: ") + std::strerror(errno)).c_str());
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return OpenFailed(dosPath, "cannot be opened (not a regular file)");
+    }
+    for (int handle = 0; handle < DosMaxFiles; handle++) {
+        if (dos.Files[handle].Descriptor >= 0) continue;
+        dos.Files[handle].Descriptor = fd;
+        dos.Files[handle].DosPath = dosPath;
+        return handle;
+    }
+    close(fd);
+    return OpenFailed(dosPath, "cannot be opened: too many open files");
+}
+
+int DosRead(int handle, uint8_t* buffer, int count) {
+    DosUnit& dos = TheMachine.Dos;
+    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0) {
+        dos.LastError = "read from a file that is not open";
+        return -1;
+    }
+    if (count <= 0) return 0;
+    ssize_t n;
+    do n = read(dos.Files[handle].Descriptor, buffer, static_cast<size_t>(count));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        dos.LastError = dos.Files[handle].DosPath + ": read error: " + std::strerror(errno);
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+int32_t DosSeek(int handle, int32_t offset, int origin) {
+    DosUnit& dos = TheMachine.Dos;
+    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0 || origin < 0 ||
+        origin > 2) {
+        dos.LastError = "seek in a file that is not open";
+        return -1;
+    }
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    off_t at = lseek(dos.Files[handle].Descriptor, offset, whence);
+    if (at < 0 || at > INT32_MAX) {
+        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + std::strerror(errno);
+        return -1;
+    }
+    return static_cast<int32_t>(at);
+}
+
+void DosClose(int handle) {
+    DosUnit& dos = TheMachine.Dos;
+    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0) return;
+    close(dos.Files[handle].Descriptor);
+    dos.Files[handle] = DosFile{};
+}
+
+const char* DosErrorText() {
+    return TheMachine.Dos.LastError.c_str();
+}

@@ -1,0 +1,217 @@
+// Key scripts: typed-ahead keys for scripted runs. Tokens are separated by
+// blanks and taken in order; a key goes into the keyboard buffer when its turn
+// comes, waiting while the buffer is full, like typing ahead on a real PC.
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/machine/machine.h"
+
+namespace {
+
+ScriptUnit& Script() {
+    return TheMachine.Script;
+}
+
+struct NamedKey {
+    const char* Name;
+    uint8_t Char;
+    uint8_t Scan;
+};
+
+constexpr NamedKey NamedKeys[] = {
+    {"Enter", 13, 0x1C},    {"Esc", 27, 0x01}, {"Space", 32, 0x39}, {"Tab", 9, 0x0F},
+    {"Backspace", 8, 0x0E}, {"F1", 0, 0x3B},   {"F2", 0, 0x3C},     {"F3", 0, 0x3D},
+    {"F4", 0, 0x3E},        {"F5", 0, 0x3F},   {"F6", 0, 0x40},     {"F7", 0, 0x41},
+    {"F8", 0, 0x42},        {"F9", 0, 0x43},   {"F10", 0, 0x44},    {"F11", 0, 0x85},
+    {"F12", 0, 0x86},       {"Up", 0, 0x48},   {"Down", 0, 0x50},   {"Left", 0, 0x4B},
+    {"Right", 0, 0x4D},     {"Home", 0, 0x47}, {"End", 0, 0x4F},    {"PgUp", 0, 0x49},
+    {"PgDn", 0, 0x51},      {"Ins", 0, 0x52},  {"Del", 0, 0x53},
+};
+
+// Scan codes of the US keyboard's letter row keys, A to Z.
+constexpr uint8_t LetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+}  // namespace
+
+uint8_t ScanOfChar(uint8_t c) {
+    if (std::isalpha(c)) return LetterScans[std::toupper(c) - 'A'];
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + c - '1');
+    static const char* const Row = "0-=";
+    if (const char* p = c ? std::strchr(Row, c) : nullptr)
+        return static_cast<uint8_t>(0x0B + (p - Row));
+    switch (c) {
+        case ' ': return 0x39;
+        case '[':
+        case '{': return 0x1A;
+        case ']':
+        case '}': return 0x1B;
+        case ';':
+        case ':': return 0x27;
+        case '\'':
+        case '"': return 0x28;
+        case '`':
+        case '~': return 0x29;
+        case '\\':
+        case '|': return 0x2B;
+        case ',':
+        case '<': return 0x33;
+        case '.':
+        case '>': return 0x34;
+        case '/':
+        case '?': return 0x35;
+        default: return 0;
+    }
+}
+
+namespace {
+
+KeyToken KeyOf(uint8_t c, uint8_t scan) {
+    KeyToken t;
+    t.What = KeyToken::Key;
+    t.Char = c;
+    t.Scan = scan;
+    return t;
+}
+
+// Decodes one UTF-8 sequence at s[i] into a code page 437 byte.
+bool NextTypedByte(const std::string& s, size_t& i, uint8_t& out) {
+    auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x80) {
+        out = b;
+        i++;
+        return true;
+    }
+    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) return false;
+    uint32_t cp = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; k++) {
+        auto c = static_cast<uint8_t>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    int glyph = UnicodeToCp437(cp);
+    if (glyph < 0) return false;
+    out = static_cast<uint8_t>(glyph);
+    i += extra + 1;
+    return true;
+}
+
+bool ParseToken(const std::string& word, std::vector<KeyToken>& tokens, std::string& error) {
+    if (word.size() == 1 && std::isprint(static_cast<unsigned char>(word[0]))) {
+        auto c = static_cast<uint8_t>(word[0]);
+        tokens.push_back(KeyOf(c, ScanOfChar(c)));
+        return true;
+    }
+    for (const auto& k : NamedKeys)
+        if (strcasecmp(word.c_str(), k.Name) == 0) {
+            tokens.push_back(KeyOf(k.Char, k.Scan));
+            return true;
+        }
+    if (word.size() == 6 && strncasecmp(word.c_str(), "Ctrl-", 5) == 0 &&
+        std::isalpha(static_cast<unsigned char>(word[5]))) {
+        int letter = std::toupper(static_cast<unsigned char>(word[5])) - 'A';
+        tokens.push_back(KeyOf(static_cast<uint8_t>(letter + 1), LetterScans[letter]));
+        return true;
+    }
+    if (strcasecmp(word.c_str(), "Break") == 0) {
+        KeyToken t;
+        t.What = KeyToken::Break;
+        tokens.push_back(t);
+        return true;
+    }
+    if (word[0] == '+' && word.size() > 1 && word.size() <= 10 &&
+        word.find_first_not_of("0123456789", 1) == std::string::npos) {
+        KeyToken t;
+        t.What = KeyToken::Wait;
+        t.WaitMs = std::stoull(word.substr(1));
+        tokens.push_back(t);
+        return true;
+    }
+    auto prefixed = [&](const char* prefix, std::string& rest) {
+        size_t n = std::strlen(prefix);
+        if (word.size() <= n || strncasecmp(word.c_str(), prefix, n) != 0) return false;
+        rest = word.substr(n);
+        return true;
+    };
+    std::string rest;
+    if (prefixed("text:", rest)) {
+        for (size_t i = 0; i < rest.size();) {
+            uint8_t c;
+            if (!NextTypedByte(rest, i, c)) {
+                error = "'" + word + "' holds a character that the PC keyboard cannot type";
+                return false;
+            }
+            tokens.push_back(KeyOf(c, ScanOfChar(c)));
+        }
+        return true;
+    }
+    if (prefixed("snap:", rest) || prefixed("shot:", rest)) {
+        KeyToken t;
+        t.What = std::tolower(static_cast<unsigned char>(word[1])) == 'n' ? KeyToken::Snap
+                                                                          : KeyToken::Shot;
+        t.File = rest;
+        tokens.push_back(t);
+        return true;
+    }
+    error = "unknown key '" + word + "' in the key script";
+    return false;
+}
+
+}  // namespace
+
+bool ParseKeyScript(const std::string& script, std::vector<KeyToken>& tokens, std::string& error) {
+    tokens.clear();
+    size_t i = 0;
+    while (i < script.size()) {
+        while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) i++;
+        size_t start = i;
+        while (i < script.size() && !std::isspace(static_cast<unsigned char>(script[i]))) i++;
+        if (i > start && !ParseToken(script.substr(start, i - start), tokens, error)) return false;
+    }
+    return true;
+}
+
+void ScriptPump() {
+    ScriptUnit& s = Script();
+    while (s.Next < s.Tokens.size()) {
+        uint64_t now = MachineNow();
+        if (now < s.Due) return;
+        const KeyToken& t = s.Tokens[s.Next];
+        switch (t.What) {
+            case KeyToken::Key:
+                if (!KeyboardPush(t.Char, t.Scan)) return;
+                break;
+            case KeyToken::Wait: s.Due = now + t.WaitMs * TicksPerMs; break;
+            case KeyToken::Snap:
+            case KeyToken::Shot: {
+                std::string error;
+                if (!(t.What == KeyToken::Snap ? WriteScreenDump(t.File, error)
+                                               : WriteScreenshot(t.File, error)))
+                    ReportOutputFailure(error);
+                break;
+            }
+            case KeyToken::Break:
+                s.Next++;
+                RaiseBreak();
+                continue;
+        }
+        s.Next++;
+    }
+}
+
+uint64_t ScriptNextDue() {
+    const ScriptUnit& s = Script();
+    // A wait at the end of the script still lets its time pass.
+    if (s.Next >= s.Tokens.size()) return s.Due > MachineNow() ? s.Due : NoDeadline;
+    if (s.Tokens[s.Next].What == KeyToken::Key && TheMachine.Keyboard.Count == KeyboardPlaces)
+        return NoDeadline;
+    return s.Due;
+}
+
+bool ScriptDone() {
+    return Script().Next >= Script().Tokens.size() && MachineNow() >= Script().Due;
+}

@@ -1,0 +1,330 @@
+// The emulated PC as one record. The programs never see this header: they use
+// console.h and services.h. The units below (clock, keyboard, video, speaker,
+// DOS drive, key script) work on the one Machine record; the front end that
+// shows it is reached only through host.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/host/host.h"
+#include "platform/host/render.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
+#include "platform/machine/synth.h"
+#include "platform/machine/video.h"
+#include "platform/record/outputfile.h"
+#include "platform/record/video_file.h"
+#include "platform/services.h"
+
+enum class ClockKind { Virtual, Real };
+
+struct Options {
+    std::string Program;
+    Display DisplayKind = Display::Auto;
+    Adapter AdapterKind = Adapter::Vga;
+    ClockKind Clock = ClockKind::Virtual;
+    bool ClockGiven = false;
+    std::string Drive;       // --drive: this folder is C:\ .
+    std::string Keys;        // --keys: the key script
+    std::string Dump;        // --dump: final screen as JSON
+    std::string SpeakerLog;  // --speaker-log
+    std::string Wav;         // --wav
+    std::string Screenshot;  // --screenshot: PNG at exit
+    std::string Record;      // --record: a video of the run
+    uint64_t MaxTimeMs = 3600 * 1000;
+    bool MaxTimeGiven = false;
+    uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
+    bool SoundOn = true;     // --sound: the speaker through the host's sound device
+};
+
+struct ClockUnit {
+    ClockKind Kind = ClockKind::Virtual;
+    uint64_t Now = 0;        // machine ticks since power-on
+    int64_t RealBaseNs = 0;  // host monotonic time at power-on (real clock)
+};
+
+// The BIOS keyboard buffer: (character, scan code) pairs, 15 places.
+inline constexpr int KeyboardPlaces = 15;
+struct KeyboardUnit {
+    uint16_t Keys[KeyboardPlaces] = {};  // scan code << 8 | character
+    int Head = 0;
+    int Count = 0;
+    bool BreakPending = false;  // Ctrl-Break seen, not yet acted on
+    int BreakCount = 0;         // Ctrl-Breaks since the last one was acted on
+};
+
+struct ConsoleUnit {
+    int WindowLeft = 1, WindowTop = 1, WindowRight = 80, WindowBottom = 25;  // screen coordinates
+    uint8_t Attribute = 0x07;
+    uint8_t StartupAttribute = 0x07;
+    bool CheckSnow = false;
+    uint16_t LastMode = 3;
+    uint8_t PendingScan = 0;  // scan code still to be returned by ReadKey
+    bool HasPendingScan = false;
+    String255 PreviousLine;  // what ReadLine returned last, for Ctrl-D / Ctrl-F
+    uint32_t WritesSincePresent = 0;
+};
+
+// A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
+// 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.
+inline constexpr uint64_t MaxWavSamples = (UINT32_MAX - 36) / 2;
+
+struct SpeakerUnit {
+    bool On = false;
+    uint16_t Divisor = 0;
+    uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
+    OutputFile Log;
+    OutputFile Wav;
+    uint64_t WavSamples = 0;            // samples written so far
+    uint64_t WavLimit = MaxWavSamples;  // the samples the file may hold
+    bool WavFull = false;               // the file holds all it may: no more is written
+    SynthUnit WavSynth;                 // the speaker's sound for the WAV file
+    uint64_t BellEnd = 0;               // machine time at which the bell's beep stops, 0 when none
+};
+
+// The bell's beep: 896 Hz (the timer's divisor 1331) for a tenth of a second.
+inline constexpr uint16_t BellDivisor = 1331;
+inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
+
+// The video of the run: a frame at every retrace, the speaker beside it.
+struct RecordUnit {
+    bool Active = false;
+    VideoFile File;
+    uint64_t NextRetrace = 0;  // the first retrace whose frame is still to come
+    SynthUnit Synth;           // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+};
+
+inline constexpr int DosMaxFiles = 16;
+inline constexpr int DosSearchSlots = 8;
+struct DosDirEntry {
+    std::string HostName;  // the name in the host folder
+    std::string DosName;   // NAME.EXT as the drive shows it
+    uint8_t Attribute = 0;
+    int32_t Size = 0;
+    uint32_t Time = 0;
+};
+struct DosSearchSlot {
+    uint64_t SearchId = 0;             // the search that holds the slot, 0 when free
+    std::vector<DosDirEntry> Entries;  // the folder's listing taken at FindFirst
+    uint64_t LastUse = 0;
+};
+struct DosFile {
+    int Descriptor = -1;  // host descriptor, -1 when the handle is free
+    std::string DosPath;  // C:\ART\FILE.ANS, for messages
+};
+struct DosUnit {
+    bool Mounted = false;
+    std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
+    std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
+    std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
+    bool BreakCheck = true;
+    DosFile Files[DosMaxFiles];
+    DosSearchSlot Searches[DosSearchSlots];
+    uint64_t UseCounter = 0;
+    uint64_t LastSearchId = 0;
+    std::string LastError;
+};
+
+// One token of a key script.
+struct KeyToken {
+    enum Kind { Key, Wait, Snap, Shot, Break } What = Key;
+    uint8_t Char = 0;
+    uint8_t Scan = 0;
+    uint64_t WaitMs = 0;
+    std::string File;
+};
+struct ScriptUnit {
+    std::vector<KeyToken> Tokens;
+    size_t Next = 0;
+    uint64_t Due = 0;  // machine time at which the next token may be taken
+    bool Active = false;
+};
+
+struct Machine {
+    Options Opts;
+    ClockUnit Clock;
+    KeyboardUnit Keyboard;
+    VideoUnit Video;
+    ConsoleUnit Console;
+    SpeakerUnit Speaker;
+    RecordUnit Record;
+    DosUnit Dos;
+    ScriptUnit Script;
+    const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
+    uint64_t PresentedGeneration = 0;
+    uint64_t LastPresentTicks = 0;
+    volatile int SignalSeen = 0;  // a host signal that ends the program
+    // Outputs that could not be written in full, told once the host's
+    // terminal is back; the run then ends with OutputFailedStatus.
+    std::vector<std::string> OutputFailures;
+    bool Started = false;
+    bool Halting = false;
+};
+
+extern Machine TheMachine;
+
+// ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
+// 0: start; 1: --help or --version printed the message; 2: bad option.
+int ParseOptions(int argc, char** argv, Options& options, std::string& message);
+void InstallSignalHandlers();
+
+// ---- The front end (machine.cpp) -------------------------------------------------
+// Hands the front end the screen as it is now.
+void PresentScreen();
+// Waits through the front end until the host deadline (0 only polls), then
+// acts on what the user did: keys into the keyboard buffer, Ctrl-Breaks
+// raised, a hang-up taken as SIGHUP.
+void TakeHostInput(int64_t hostDeadlineNs);
+// Whether someone sees the screen and can type.
+bool PersonAtFrontEnd();
+
+// ---- Clock (clock.cpp) ----------------------------------------------------------
+void ClockStart(ClockKind kind);
+uint64_t MachineNow();
+// The machine time at which the run ends, or NoDeadline.
+uint64_t MachineTimeLimit();
+// The clock as the front end may follow it.
+HostClock ClockForHost();
+// Lets machine time pass up to the deadline: presents what changed, takes
+// input from the front end and the key script, and on the real clock sleeps.
+// Returns early, at the current time, when stopOnKey is set and a key waits.
+void WaitUntil(uint64_t deadline, bool stopOnKey = false);
+// Work that takes a little machine time without waiting (port accesses).
+void SpendTicks(uint64_t ticks);
+
+// ---- Keyboard (keyboard.cpp) ----------------------------------------------------
+// False when the buffer is full.
+bool KeyboardPush(uint8_t character, uint8_t scan);
+bool KeyboardEmpty();
+// A key, the scan code of an extended key, or a Ctrl-Break waits for the program.
+bool KeyOrBreakWaiting();
+uint16_t KeyboardPop();
+// Ctrl-Break from the user: acted on at the next key read or console write; a
+// second one before that ends the program at once with 255.
+void RaiseBreak();
+// Acts on a pending Ctrl-Break: writes ^C and a line end and halts with 255.
+void CheckBreak();
+// Ends a scripted run when the program asks for input and none will come.
+void InputRequested();
+
+// ---- Video (video.cpp) --------------------------------------------------------------
+void VideoPowerOn(Adapter adapter, uint16_t startMode);
+void LoadDefaultPalette();
+// Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
+void SetTextScreen(int rows);
+int TextRows();
+// count cells set to one cell, four at a time.
+inline void FillCells(TextCell* cells, int count, TextCell cell) {
+    const uint64_t four = (cell.Char | uint64_t{cell.Attr} << 8) * 0x0001000100010001u;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    for (; i < count; i++) cells[i] = cell;
+}
+// Row textRow of text memory, its blanks filled in, for writing.
+inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
+    TextCell* cells = &video.Text[textRow * TextColumns];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
+        FillCells(cells, TextColumns, BlankCells[blank]);
+        video.BlankIn[textRow] = NotKnownBlank;
+    }
+    return cells;
+}
+// 0-based screen position, for writing.
+inline TextCell& CellAt(int column, int row) {
+    return TextRowForWriting(TheMachine.Video, TheMachine.Video.RowOf[row])[column];
+}
+inline void MarkScreenChanged() {
+    TheMachine.Video.Generation++;
+}
+uint8_t RowStride();
+// A text memory write that did not wait for the horizontal retrace: on the
+// CGA it snows if the card was displaying at that moment.
+void NoteSnow(uint8_t character, uint8_t attribute);
+
+// ---- Console (console.cpp) --------------------------------------------------------
+// The console's start-up: a graphics mode becomes 80x25 text, the window is
+// the whole screen, the attribute is the one under the cursor without blink.
+void ConsoleStart();
+
+// ---- Speaker (speaker.cpp) ----------------------------------------------------------
+// False with a message when the speaker log or the WAV file cannot be started.
+bool SpeakerOpenOutputs(std::string& error);
+void SpeakerCloseOutputs();
+// The bell: the speaker beeps while the program goes on (a tone the program
+// plays itself is left as it is); a bell during the beep lengthens it.
+void SpeakerBell();
+// Ends the bell's beep when its time has come, at that time.
+void SpeakerSettle(uint64_t now);
+// Machine time of the next change the speaker makes by itself, or NoDeadline.
+uint64_t SpeakerNextChange();
+// Renders the speaker as 44.1 kHz mono samples from machine time from to to.
+void SpeakerCatchUp(uint64_t to);
+
+// ---- Video recording (record/video_recorder.cpp) ----------------------------------
+// Starts the recording of --record; false with a one-line message when it
+// cannot be recorded.
+bool RecordOpen(std::string& error);
+// Hands the recording every retrace's frame up to machine time now. A write
+// error ends the run.
+void RecordCatchUp(uint64_t now);
+// The speaker changed at machine time now.
+void RecordSpeaker(uint64_t now, bool on, uint16_t divisor);
+// Completes the recording at the current machine time; false with a message.
+bool RecordFinish(std::string& error);
+// The first machine time whose frame is still to be recorded.
+inline uint64_t RecordDue() {
+    return TheMachine.Record.Active ? TheMachine.Record.NextRetrace * TicksPerRetrace : NoDeadline;
+}
+
+// ---- DOS drive (dos.cpp) -------------------------------------------------------------
+// Shows the host folder as drive C:. Without a drive option C:\ is the parent
+// of the start folder and the current directory is that folder. Returns false
+// with a message when the folder cannot be used.
+bool DosMount(const std::string& driveOption, std::string& error);
+void DosCloseAll();
+// DOS name matching and aliasing, also used by the fuzz target.
+bool DosValidShortName(const std::string& hostName);
+std::string DosMatchPattern(const std::string& pattern);  // 11-byte FCB form
+bool DosPatternMatches(const uint8_t pattern[11], const std::string& dosName);
+std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot);
+
+// ---- Key script (keyscript.cpp) ----------------------------------------------------
+bool ParseKeyScript(const std::string& script, std::vector<KeyToken>& tokens, std::string& error);
+// Takes every token that is due now.
+void ScriptPump();
+// Machine time of the next token, or NoDeadline when none waits on time.
+uint64_t ScriptNextDue();
+bool ScriptDone();
+
+// ---- Dump, screenshots and exit (dump.cpp, exit.cpp) --------------------------------------
+std::string ScreenDumpJson();
+// False with a message that gives the system's reason.
+bool WriteScreenDump(const std::string& path, std::string& error);
+bool WriteScreenshot(const std::string& path, std::string& error);
+// A screenshot under a name that must be new (Print Screen's).
+bool WriteNewScreenshot(const std::string& path, std::string& error);
+// Print Screen's screenshot: PROGRAM-001.png and on, the first free name in
+// the current folder (a name that exists, even as a link to nothing, is
+// passed over).
+void SaveNumberedScreenshot();
+// The exit status of a run that would have ended with 0 or 3 when an
+// output could not be written.
+inline constexpr int OutputFailedStatus = 4;
+void ReportOutputFailure(const std::string& message);
+// The text with control bytes (C0, DEL, C1) and bytes that are no UTF-8
+// shown as \xHH, so that a message cannot drive the terminal.
+std::string VisibleText(const std::string& text);
+// One line on stderr: the program's name and the message, made visible.
+void TellUser(const std::string& message);
+// Ends a run whose key script or time limit is used up: dump, status 3.
+[[noreturn]] void EndScriptedRun(const char* why);

@@ -1,0 +1,259 @@
+// The video adapter: text memory, the VGA DAC (256 entries of 6-bit red,
+// green, blue behind ports 0x3C7 read index, 0x3C8 write index and 0x3C9
+// data, three data accesses per entry, then on to the next entry), the
+// attribute controller's mapping of the 16 text colours to DAC entries, the
+// CRTC (index 0x3D4, data 0x3D5; register 0x13 Offset is the row stride in
+// units of 8 bytes), the input status register 0x3DA (bit 3 while the
+// vertical retrace runs, 70 times a second) and the mode 0x13 frame buffer.
+//
+// EGA and CGA have no DAC: their palette reads give the standard levels and
+// writes change nothing.
+#include <cstring>
+
+#include "platform/machine/machine.h"
+
+namespace {
+
+VideoUnit& Video() {
+    return TheMachine.Video;
+}
+
+bool HasDac() {
+    return Video().Kind == Adapter::Vga;
+}
+
+// The EGA's 64 colours: bits 0-2 blue, green, red at 2/3 level, bits 3-5
+// blue, green, red at 1/3 level.
+void EgaColour(int i, uint8_t rgb[3]) {
+    rgb[0] = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
+    rgb[1] = static_cast<uint8_t>(((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21);
+    rgb[2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
+}
+
+void LoadTextPalette() {
+    std::memset(Video().Dac, 0, sizeof Video().Dac);
+    for (int i = 0; i < 64; i++) EgaColour(i, Video().Dac[i]);
+}
+
+// The 256-colour default: the 16 text colours, a grey ramp, then 24 hues at
+// three saturations and three intensities, and 8 blacks.
+void LoadGraphicsPalette() {
+    std::memset(Video().Dac, 0, sizeof Video().Dac);
+    for (int i = 0; i < 16; i++) EgaColour(AttributePalette[i], Video().Dac[i]);
+    constexpr uint8_t Greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 16; i++)
+        Video().Dac[16 + i][0] = Video().Dac[16 + i][1] = Video().Dac[16 + i][2] = Greys[i];
+    constexpr uint8_t Levels[9][5] = {
+        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+    };
+    int entry = 32;
+    for (const auto& level : Levels) {
+        // Around the colour wheel from blue through magenta, red, yellow,
+        // green and cyan back to blue, four steps between neighbours.
+        for (int h = 0; h < 24; h++) {
+            int side = h / 4, step = h % 4;
+            uint8_t lo = level[0], hi = level[4], up = level[step], down = level[4 - step];
+            uint8_t r = lo, g = lo, b = lo;
+            switch (side) {
+                case 0: r = up, b = hi; break;
+                case 1: r = hi, b = down; break;
+                case 2: r = hi, g = up; break;
+                case 3: r = down, g = hi; break;
+                case 4: g = hi, b = up; break;
+                case 5: g = down, b = hi; break;
+            }
+            Video().Dac[entry][0] = r;
+            Video().Dac[entry][1] = g;
+            Video().Dac[entry][2] = b;
+            entry++;
+        }
+    }
+}
+
+void ClearText() {
+    for (auto& cell : Video().Text) cell = TextCell{' ', 0x07};
+    for (int row = 0; row < MaxTextRows; row++) {
+        Video().RowOf[row] = static_cast<uint8_t>(row);
+        Video().BlankIn[row] = 0x07;
+    }
+}
+
+}  // namespace
+
+void LoadDefaultPalette() {
+    if (Video().Mode == 0x13)
+        LoadGraphicsPalette();
+    else
+        LoadTextPalette();
+    MarkScreenChanged();
+}
+
+void VideoPowerOn(Adapter adapter, uint16_t startMode) {
+    Video().Kind = adapter;
+    Video().Crtc[0x13] = 40;
+    if (startMode == 0x13) {
+        SetVideoMode(0x13);
+    } else {
+        Video().Mode = 3;
+        Video().Rows = 25;
+        if (startMode & ModeFont8x8)
+            Video().Rows = adapter == Adapter::Vga ? 50 : adapter == Adapter::Ega ? 43 : 25;
+        ClearText();
+        LoadTextPalette();
+        Video().CursorX = Video().CursorY = 0;
+        Video().CursorStart = Video().Rows > 25 ? 6 : 13;
+        Video().CursorEnd = Video().Rows > 25 ? 7 : 14;
+    }
+}
+
+int TextRows() {
+    return Video().Rows;
+}
+
+uint8_t RowStride() {
+    return Video().Crtc[0x13];
+}
+
+void NoteSnow(uint8_t character, uint8_t attribute) {
+    // Only a CGA has snow; the clock is read for nothing else (every glyph comes here).
+    if (Video().Kind != Adapter::Cga || Video().Mode == 0x13) return;
+    uint64_t now = MachineNow();
+    if (!CgaDisplaying(now)) return;
+    Video().Snow[Video().SnowNext] = SnowDash{now, character, attribute};
+    Video().SnowNext = (Video().SnowNext + 1) % SnowDashes;
+}
+
+void SetVideoMode(uint8_t mode) {
+    if (mode == 0x13) {
+        Video().Mode = 0x13;
+        std::memset(Video().Frame.Bytes, 0, sizeof Video().Frame.Bytes);
+    } else if (mode == 3) {
+        Video().Mode = 3;
+        Video().Rows = 25;
+        ClearText();
+        Video().CursorStart = 13;
+        Video().CursorEnd = 14;
+    } else {
+        return;
+    }
+    Video().Crtc[0x13] = 40;
+    Video().CursorX = Video().CursorY = 0;
+    Video().DacComponent = 0;
+    LoadDefaultPalette();
+}
+
+// Text modes set through the console; rows 25, or 43/50 with the 8x8 font.
+void SetTextScreen(int rows) {
+    SetVideoMode(3);
+    Video().Rows = rows;
+    Video().CursorStart = rows > 25 ? 6 : 13;
+    Video().CursorEnd = rows > 25 ? 7 : 14;
+}
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+    Video().CursorStart = start;
+    Video().CursorEnd = end;
+    MarkScreenChanged();
+}
+
+uint8_t CursorStartLine() {
+    return Video().CursorStart;
+}
+
+void CopyToTextScreen(const uint8_t* cells) {
+    for (int i = 0; i < TextColumns * 25; i++)
+        CellAt(i % TextColumns, i / TextColumns) = TextCell{cells[2 * i], cells[2 * i + 1]};
+    MarkScreenChanged();
+}
+
+void CopyToTextRow(int row, const uint8_t* cells) {
+    if (row < 1 || row > Video().Rows) return;
+    for (int x = 0; x < TextColumns; x++)
+        CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
+    MarkScreenChanged();
+}
+
+void ReadPalette(Palette& palette) {
+    std::memcpy(palette.Components, Video().Dac, 768);
+}
+
+void WritePalette(const Palette& palette) {
+    if (!HasDac()) return;
+    for (int i = 0; i < 768; i++) (&Video().Dac[0][0])[i] = palette.Components[i] & 63;
+    MarkScreenChanged();
+}
+
+void WaitRetrace() {
+    uint64_t now = MachineNow();
+    if (InRetrace(now)) WaitUntil(now - now % TicksPerRetrace + RetraceLengthTicks);
+    now = MachineNow();
+    WaitUntil((now / TicksPerRetrace + 1) * TicksPerRetrace);
+}
+
+void WaitRetraceEnd() {
+    uint64_t now = MachineNow();
+    if (InRetrace(now)) WaitUntil(now - now % TicksPerRetrace + RetraceLengthTicks);
+}
+
+FrameBuffer& VideoMemory() {
+    // The programs write the frame buffer directly; what they write shows.
+    MarkScreenChanged();
+    return Video().Frame;
+}
+
+uint8_t PortIn(uint16_t port) {
+    SpendTicks(TicksPerPortAccess);
+    switch (port) {
+        case 0x3C7: return Video().DacReadMode ? 3 : 0;
+        case 0x3C8: return Video().DacWriteIndex;
+        case 0x3C9: {
+            uint8_t value = Video().Dac[Video().DacReadIndex][Video().DacComponent];
+            if (++Video().DacComponent == 3) {
+                Video().DacComponent = 0;
+                Video().DacReadIndex++;
+            }
+            return value;
+        }
+        case 0x3D4: return Video().CrtcIndex;
+        case 0x3D5:
+            return Video().CrtcIndex < sizeof Video().Crtc ? Video().Crtc[Video().CrtcIndex] : 0xFF;
+        case 0x3DA: return InRetrace(MachineNow()) ? 0x09 : 0x00;
+        default: return 0xFF;
+    }
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+    SpendTicks(TicksPerPortAccess);
+    switch (port) {
+        case 0x3C7:
+            Video().DacReadIndex = value;
+            Video().DacComponent = 0;
+            Video().DacReadMode = true;
+            break;
+        case 0x3C8:
+            Video().DacWriteIndex = value;
+            Video().DacComponent = 0;
+            Video().DacReadMode = false;
+            break;
+        case 0x3C9:
+            if (HasDac()) {
+                Video().Dac[Video().DacWriteIndex][Video().DacComponent] = value & 63;
+                MarkScreenChanged();
+            }
+            if (++Video().DacComponent == 3) {
+                Video().DacComponent = 0;
+                Video().DacWriteIndex++;
+            }
+            break;
+        case 0x3D4: Video().CrtcIndex = value; break;
+        case 0x3D5:
+            if (Video().CrtcIndex < sizeof Video().Crtc) {
+                Video().Crtc[Video().CrtcIndex] = value;
+                MarkScreenChanged();
+            }
+            break;
+        default: break;
+    }
+}

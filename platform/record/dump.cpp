@@ -1,0 +1,115 @@
+// Screen dumps: the machine's visible state as JSON, for scripted runs and
+// tests. The same format serves --dump at the end and snap: in key scripts.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "platform/machine/machine.h"
+
+namespace {
+
+const char* const Hex = "0123456789abcdef";
+
+void AppendHex(std::string& out, uint8_t b) {
+    out += Hex[b >> 4];
+    out += Hex[b & 15];
+}
+
+void AppendJsonString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+std::string Base64(const uint8_t* data, size_t n) {
+    static const char* const Alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((n + 2) / 3 * 4);
+    for (size_t i = 0; i < n; i += 3) {
+        uint32_t v =
+            data[i] << 16 | (i + 1 < n ? data[i + 1] << 8 : 0) | (i + 2 < n ? data[i + 2] : 0);
+        out += Alphabet[v >> 18 & 63];
+        out += Alphabet[v >> 12 & 63];
+        out += i + 1 < n ? Alphabet[v >> 6 & 63] : '=';
+        out += i + 2 < n ? Alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+const char* AdapterName(Adapter a) {
+    return a == Adapter::Vga ? "vga" : a == Adapter::Ega ? "ega" : "cga";
+}
+
+}  // namespace
+
+int DumpMode() {
+    const VideoUnit& v = TheMachine.Video;
+    if (v.Mode == 0x13) return 19;
+    return v.Rows > 25 ? 259 : 3;
+}
+
+std::string ScreenDumpJson() {
+    const Machine& m = TheMachine;
+    const VideoUnit& v = m.Video;
+    const ConsoleUnit& c = m.Console;
+    std::string out = "{\"program\":";
+    AppendJsonString(out, m.Opts.Program);
+    uint64_t now = m.Clock.Now;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, ",\"time_ms\":%.3f", static_cast<double>(now) / TicksPerMs);
+    out += buf;
+    std::snprintf(buf, sizeof buf,
+                  ",\"mode\":%d,\"adapter\":\"%s\",\"cols\":%d,\"rows\":%d,"
+                  "\"cursor\":{\"x\":%d,\"y\":%d,\"visible\":%s},\"window\":[%d,%d,%d,%d],"
+                  "\"attribute\":%d,\"check_snow\":%s",
+                  DumpMode(), AdapterName(v.Kind), TextColumns, v.Rows, v.CursorX + 1,
+                  v.CursorY + 1, (v.CursorStart & 0x20) ? "false" : "true", c.WindowLeft,
+                  c.WindowTop, c.WindowRight, c.WindowBottom, c.Attribute,
+                  c.CheckSnow ? "true" : "false");
+    out += buf;
+    out += ",\"cells\":[";
+    for (int y = 0; y < v.Rows; y++) {
+        out += y ? ",\"" : "\"";
+        for (int x = 0; x < TextColumns; x++) {
+            const TextCell& cell = CellAt(v, x, y);
+            AppendHex(out, cell.Char);
+            AppendHex(out, cell.Attr);
+        }
+        out += '"';
+    }
+    out += "],\"text\":[";
+    for (int y = 0; y < v.Rows; y++) {
+        std::string row;
+        for (int x = 0; x < TextColumns; x++) row += Cp437ToUtf8(CellAt(v, x, y).Char);
+        if (y) out += ',';
+        AppendJsonString(out, row);
+    }
+    out += "],\"palette\":\"";
+    for (int i = 0; i < 256; i++)
+        for (int k = 0; k < 3; k++) AppendHex(out, v.Dac[i][k]);
+    out += '"';
+    if (v.Mode == 0x13) {
+        std::snprintf(buf, sizeof buf, ",\"crtc_offset\":%d,\"retraces\":%" PRIu64, v.Crtc[0x13],
+                      RetracesBegun(now));
+        out += buf;
+        out += ",\"framebuffer\":\"" + Base64(v.Frame.Bytes, sizeof v.Frame.Bytes) + "\"";
+    }
+    out += "}\n";
+    return out;
+}
+
+bool WriteScreenDump(const std::string& path, std::string& error) {
+    return WriteOutputFile(path, ScreenDumpJson(), error);
+}

@@ -1,0 +1,121 @@
+// The PC services beside the console: power-on and exit, speaker, cursor
+// shape, text screen memory, the VGA palette and registers, video modes,
+// retrace, the DOS drive with its directory search and files, and Ctrl-Break
+// checking.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/shortstring.h"
+
+// ---- Power-on and exit -------------------------------------------------------
+
+// Reads the emulator's own options (--display, --adapter, --drive, ...; see
+// --help), starts the machine and the console. A bad option ends the process
+// with one line on stderr and status 2 before the machine starts.
+void StartMachine(int argc, char** argv, const char* program);
+
+// Ends the program with the exit code. Every end goes through here: the host
+// terminal or window is restored and the final text screen is left behind.
+[[noreturn]] void Halt(int exitCode);
+
+// Ends the program after a runtime error with a one-line message on stderr
+// and a non-zero exit code.
+[[noreturn]] void RuntimeError(int code, const char* message);
+
+// ---- Speaker --------------------------------------------------------------------
+
+// Starts or retunes the speaker at hz (timer divisor 1193181 div hz); hz <= 18
+// leaves the speaker as it is.
+void Sound(uint16_t hz);
+void NoSound();
+
+// ---- Text screen ---------------------------------------------------------------
+
+// Cursor shape by scan lines; bit 0x20 in start hides the cursor.
+void SetCursorShape(uint8_t start, uint8_t end);
+uint8_t CursorStartLine();
+
+// 4000 bytes: 80x25 cells of (character, attribute), straight into text memory.
+void CopyToTextScreen(const uint8_t* cells);
+// 160 bytes: the 80 cells of screen row (1-based), straight into text memory;
+// ignored for a row the screen does not have.
+void CopyToTextRow(int row, const uint8_t* cells);
+
+// ---- VGA palette, modes and retrace ----------------------------------------------
+
+// 256 DAC entries of red, green, blue (0..63), entry 0 first.
+struct Palette {
+    uint8_t Components[768];
+};
+void ReadPalette(Palette& palette);
+void WritePalette(const Palette& palette);
+
+// 0x13 = 320x200 with 256 colours; 3 = 80x25 colour text.
+void SetVideoMode(uint8_t mode);
+
+// Waits for the end of a vertical retrace in progress, then for the next start.
+void WaitRetrace();
+// Returns at once unless a vertical retrace is in progress, else when it ends.
+void WaitRetraceEnd();
+
+// The 65,536 bytes of mode 0x13 video memory; the first 64,000 are shown,
+// pixel (x, y) at byte x + 320 * y.
+struct FrameBuffer {
+    uint8_t Bytes[65536];
+};
+FrameBuffer& VideoMemory();
+
+// VGA registers reached through I/O ports: 0x3C7 (DAC read index), 0x3C8 (DAC
+// write index), 0x3C9 (DAC data), 0x3D4/0x3D5 (CRTC index and data), 0x3DA
+// (input status: bit 3 during vertical retrace).
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// ---- DOS drive --------------------------------------------------------------------
+
+inline constexpr uint8_t AttrReadOnly = 0x01;
+inline constexpr uint8_t AttrHidden = 0x02;
+inline constexpr uint8_t AttrSystem = 0x04;
+inline constexpr uint8_t AttrVolume = 0x08;
+inline constexpr uint8_t AttrDirectory = 0x10;
+inline constexpr uint8_t AttrArchive = 0x20;
+inline constexpr uint8_t AttrAny = 0x3F;
+
+struct SearchRecord {
+    ShortString<12> Name;  // NAME.EXT as the drive shows it
+    int32_t Size = 0;
+    uint8_t Attribute = 0;
+    uint32_t Time = 0;  // packed DOS date and time
+    // Where the search goes on, kept by the drive (DOS keeps it in the DTA).
+    uint32_t SearchSlot = 0;
+    uint64_t SearchId = 0;  // the search whose listing the slot must still hold
+    uint32_t NextEntry = 0;
+    uint8_t Pattern[11] = {};
+    uint8_t SearchAttribute = 0;
+};
+
+// Status 0 for a match, else a DOS error code: 2 file not found, 3 path not
+// found, 18 no more files. The mask is cut to 79 bytes.
+int FindFirst(const String255& mask, uint8_t attributes, SearchRecord& record);
+int FindNext(SearchRecord& record);
+
+// Drive letter, colon, backslash, path; no trailing backslash except at the root.
+String255 GetCurrentDir();
+
+// The system's Ctrl-Break checking during system calls.
+void SetBreakCheck(bool on);
+
+// Files by DOS path (relative to the current directory or absolute). DosOpen
+// returns a handle >= 0, or -1 when the path names no regular file that can
+// be opened (a directory, a device, a FIFO, a missing file); it never blocks.
+// DosRead returns the number of bytes read, 0 at the end, or -1 on a read
+// error, after which DosErrorText tells what happened.
+int DosOpen(const String255& path);
+int DosRead(int handle, uint8_t* buffer, int count);
+// Moves the file position to offset bytes from the start (origin 0), the
+// current position (1) or the end (2) and returns the new position, or -1
+// (the position unchanged) for a position before the start or a bad handle.
+int32_t DosSeek(int handle, int32_t offset, int origin);
+void DosClose(int handle);
+const char* DosErrorText();
