@@ -24,7 +24,9 @@
 enum class ClockKind { Virtual, Real };
 
 struct Options {
-    std::string Program;
+    std::string Program;                 // the name in messages: how the program was called
+    const char* PathArgument = nullptr;  // the program's path argument in --help, if it has one
+    std::string Path;                    // that argument, when given
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -128,6 +130,7 @@ struct DosUnit {
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
     std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
     bool BreakCheck = true;
+    int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
     uint64_t UseCounter = 0;
@@ -288,9 +291,11 @@ inline uint64_t RecordDue() {
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
 // Shows the host folder as drive C:. Without a drive option C:\ is the parent
-// of the start folder and the current directory is that folder. Returns false
-// with a message when the folder cannot be used.
-bool DosMount(const std::string& driveOption, std::string& error);
+// of the start folder (startFolder, or else the current one) and the current
+// directory is that folder. Returns false with a message when the folder
+// cannot be used.
+bool DosMount(const std::string& driveOption, std::string& error,
+              const std::string& startFolder = "");
 void DosCloseAll();
 // DOS name matching and aliasing, also used by the fuzz target.
 bool DosValidShortName(const std::string& hostName);
