@@ -158,6 +158,7 @@ TEST(ViewerInATerminal, CtrlCAndSignalsEndAVeryLongReadAtOnce) {
         EXPECT_FALSE(s.AltScreen);
         EXPECT_TRUE(SameModes(s.Before, s.Modes()));
     }
+}
 
 // With no display, auto shows the PC in the controlling terminal even when
 // standard output is a pipe (as in `morvik-viewer | tee log`); the last
