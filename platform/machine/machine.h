@@ -24,7 +24,7 @@ inline constexpr uint64_t TicksPerPortAccess = 7;    // one I/O cycle, about 1 u
 inline constexpr uint64_t NoDeadline = UINT64_MAX;
 
 enum class Adapter { Vga, Ega, Cga };
-enum class Display { Auto, Headless, Terminal, Window };
+enum class Display { Auto, Headless, Terminal, Window, Web };
 enum class ClockKind { Virtual, Real };
 
 struct TextCell {
