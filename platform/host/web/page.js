@@ -292,6 +292,7 @@ function Start(files, name) {
   page.stopWanted = false;
   page.running = true;
   Run.error = "";
+  Run.exitStatus = null;
   Run.started = performance.now();
   Say("");
   const module = {
