@@ -19,11 +19,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/video.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void Put(uint8_t* p, Rgb c) {
     p[2] = c.B;
 }
 
-void RenderText(const VideoUnit& v, ScreenImage& image) {
+void RenderText(const VideoUnit& v, uint64_t ticks, ScreenImage& image) {
     TextLayout layout = LayoutOf(v);
     const CardFont& font = *layout.Font;
     image.Width = layout.Width;
@@ -154,7 +154,7 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 
     Rgb colours[16];
     for (int c = 0; c < 16; c++) colours[c] = DacColour(v.Dac[ColourToDacEntry(c)]);
-    uint64_t frame = RetracesBegun(MachineNow());
+    uint64_t frame = RetracesBegun(ticks);
     bool blinkShown = frame / 16 % 2 == 0;
     bool cursorShown = frame / 8 % 2 == 0 && !(v.CursorStart & 0x20);
     int cursorFrom = v.CursorStart & 0x1F,
@@ -186,17 +186,17 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 // The CGA's snow of the last frame: each write made while the card was
 // displaying shows its byte's glyph line in its colours, one cell wide, on
 // the scan line and at the place the beam had reached.
-void RenderSnow(const VideoUnit& v, ScreenImage& image) {
+void RenderSnow(const VideoUnit& v, uint64_t now, ScreenImage& image) {
     const TextLayout layout = LayoutOf(v);
-    uint64_t now = MachineNow();
     constexpr uint64_t Blanking = TicksPerScanLine / 5, Active = TicksPerScanLine - Blanking;
     for (const SnowDash& dash : v.Snow) {
         if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
             continue;
-        uint64_t inFrame = dash.Time % TicksPerRetrace;
+        // The beam's place, counted from the frame's start as CgaDisplaying counts it.
+        uint64_t inFrame = dash.Time % TicksPerRetrace, inLine = inFrame % TicksPerScanLine;
         int y = static_cast<int>(inFrame / TicksPerScanLine) * image.Height / 400;
-        int column =
-            static_cast<int>((inFrame % TicksPerScanLine - Blanking) * TextColumns / Active);
+        int column = static_cast<int>((inLine - Blanking) * TextColumns / Active);
+        if (y >= image.Height || column >= TextColumns) continue;
         Rgb fg = DacColour(v.Dac[ColourToDacEntry(dash.Attr & 15)]);
         Rgb bg = DacColour(v.Dac[ColourToDacEntry(dash.Attr >> 4 & 7)]);
         uint32_t dots = layout.Font->Rows[dash.Char][y % layout.Font->Lines];
@@ -214,7 +214,7 @@ void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
     image.Rgb.resize(320 * 200 * 3);
     Rgb colours[256];
     for (int i = 0; i < 256; i++) colours[i] = DacColour(v.Dac[i]);
-    uint32_t stride = 8u * RowStride();
+    uint32_t stride = 8u * v.Crtc[0x13];
     uint8_t* p = image.Rgb.data();
     for (uint32_t row = 0; row < 200; row++) {
         uint32_t start = stride * row;
@@ -249,38 +249,13 @@ bool LoadFonts(std::string& error) {
     return Render.Loaded;
 }
 
-bool RenderScreen(ScreenImage& image, std::string& error) {
-    const VideoUnit& v = TheMachine.Video;
-    if (v.Mode == 0x13) {
+bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::string& error) {
+    if (v.Mode == GraphicsMode) {
         RenderGraphics(v, image);
         return true;
     }
     if (!LoadFonts(error)) return false;
-    RenderText(v, image);
-    if (v.Kind == Adapter::Cga) RenderSnow(v, image);
+    RenderText(v, ticks, image);
+    if (v.Kind == Adapter::Cga) RenderSnow(v, ticks, image);
     return true;
-}
-
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width);
-    png.height = static_cast<png_uint_32>(image.Height);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.Rgb.data(), image.Width * 3,
-                                 nullptr)) {
-        error = "cannot write " + path + ": " + png.message;
-        return false;
-    }
-    return true;
-}
-
-bool WriteScreenshot(const std::string& path, std::string& error) {
-    ScreenImage image;
-    std::string why;
-    if (!RenderScreen(image, why)) {
-        error = "cannot write " + path + ": " + why;
-        return false;
-    }
-    return WritePng(path, image, error);
 }

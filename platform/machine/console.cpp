@@ -3,7 +3,6 @@
 // reads. Ctrl-Break is acted on at the next key read or after a write.
 #include <cstring>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -55,20 +54,20 @@ void PresentNowAndThen() {
     if (++Con().WritesSincePresent < 4096) return;
     Con().WritesSincePresent = 0;
     if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
-    if (TheMachine.ActiveDisplay == Display::Headless) return;
+    if (!PersonAtFrontEnd()) return;
     uint64_t now = MachineNow();
     if (now - TheMachine.LastPresentTicks >= TicksPerRetrace &&
         TheMachine.PresentedGeneration != Video().Generation) {
         TheMachine.PresentedGeneration = Video().Generation;
         TheMachine.LastPresentTicks = now;
-        FrontEndPresent();
-        FrontEndWait(0);
+        PresentScreen();
+        TakeHostInput(0);
     }
 }
 
 void PutChar(uint8_t b) {
     switch (b) {
-        case 7: break;  // the bell: the console's beep is silent here
+        case 7: SpeakerBell(); break;  // the cursor stays
         case 8:
             if (Video().CursorX + 1 > Con().WindowLeft) Video().CursorX--;
             break;
@@ -78,7 +77,7 @@ void PutChar(uint8_t b) {
             if (Con().CheckSnow) {
                 // Wait for the horizontal retrace before touching text memory.
                 uint64_t now = MachineNow();
-                SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
+                SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
             } else if (Video().Kind == Adapter::Cga) {
                 NoteSnow(b, Con().Attribute);
             }
@@ -96,7 +95,7 @@ void PutChar(uint8_t b) {
 }  // namespace
 
 void ConsoleStart() {
-    if (Video().Mode == 0x13) SetVideoMode(3);
+    if (Video().Mode == GraphicsMode) SetVideoMode(TextMode);
     Con().LastMode = static_cast<uint16_t>(3 + (Video().Rows > 25 ? ModeFont8x8 : 0));
     Con().StartupAttribute = CellAt(Video().CursorX, Video().CursorY).Attr & 0x7F;
     Con().Attribute = Con().StartupAttribute;
@@ -255,7 +254,7 @@ String255 ReadLine() {
 }
 
 bool KeyPressed() {
-    if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+    if (PersonAtFrontEnd()) TakeHostInput(0);
     if (!KeyOrBreakWaiting()) InputRequested();
     return KeyOrBreakWaiting();
 }

@@ -30,9 +30,6 @@ void EgaColour(int i, uint8_t rgb[3]) {
     rgb[2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
 }
 
-// The attribute controller's standard palette registers.
-constexpr uint8_t AttributePalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
 void LoadTextPalette() {
     std::memset(Video().Dac, 0, sizeof Video().Dac);
     for (int i = 0; i < 64; i++) EgaColour(i, Video().Dac[i]);
@@ -112,27 +109,8 @@ int TextRows() {
     return Video().Rows;
 }
 
-int ColourToDacEntry(int colour) {
-    return AttributePalette[colour & 15];
-}
-
-bool InRetrace(uint64_t t) {
-    return t >= TicksPerRetrace && t % TicksPerRetrace < RetraceLengthTicks;
-}
-
-uint64_t RetracesBegun(uint64_t t) {
-    return t / TicksPerRetrace;
-}
-
 uint8_t RowStride() {
     return Video().Crtc[0x13];
-}
-
-bool CgaDisplaying(uint64_t t) {
-    // The display runs for 400 of the frame's 450 lines, each after the
-    // horizontal retrace that takes the first fifth of the line.
-    return t % TicksPerRetrace < 400 * TicksPerScanLine &&
-           t % TicksPerScanLine >= TicksPerScanLine / 5;
 }
 
 void NoteSnow(uint8_t character, uint8_t attribute) {
@@ -184,6 +162,13 @@ uint8_t CursorStartLine() {
 void CopyToTextScreen(const uint8_t* cells) {
     for (int i = 0; i < TextColumns * 25; i++)
         CellAt(i % TextColumns, i / TextColumns) = TextCell{cells[2 * i], cells[2 * i + 1]};
+    MarkScreenChanged();
+}
+
+void CopyToTextRow(int row, const uint8_t* cells) {
+    if (row < 1 || row > Video().Rows) return;
+    for (int x = 0; x < TextColumns; x++)
+        CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
     MarkScreenChanged();
 }
 

@@ -17,9 +17,10 @@
 // The speaker plays through the host's sound device when there is one
 // (audio.cpp); the waits wake in time to keep it fed.
 //
-// The only state is the TerminalState record that TheMachine.Terminal points
-// to; the SIGWINCH and SIGCONT handlers only set its flags, and a crash gives
-// the terminal back before the program dies.
+// The only state is the TerminalState record while the terminal is open; the SIGWINCH and SIGCONT
+// handlers only set its flags, and a crash gives the terminal back before the program dies.
+#include "platform/host/terminal/terminal.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -35,8 +36,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/host/window/audio.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
 
 // After the system headers: term.h defines a macro for every capability name.
 #include <term.h>
@@ -79,7 +82,8 @@ struct TerminalKeyString {
 };
 
 struct TerminalState {
-    termios Saved{};  // the terminal's modes before we started
+    HostSetup Setup;
+    termios Saved{};           // the terminal's modes before we started
     bool FrameShown = false;   // something has been drawn
     bool AudioOpened = false;  // the sound device was asked for
     termios Raw{};
@@ -123,17 +127,16 @@ struct TerminalState {
 
 namespace {
 
-TerminalState& Term() {
-    return *TheMachine.Terminal;
-}
+// The terminal's record while it is open.
+TerminalState* Active = nullptr;
 
 // A crash still gives the terminal back, then goes on as it would have.
 constexpr int FatalSignals[5] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void OnFatalSignal(int signal) {
-    TerminalState* t = TheMachine.Terminal;
+    TerminalState* t = Active;
     if (t) {
-        TheMachine.Terminal = nullptr;
+        Active = nullptr;
         ssize_t ignored = write(STDOUT_FILENO, t->Restore.data(), t->Restore.size());
         (void)ignored;
         tcsetattr(STDIN_FILENO, TCSANOW, &t->Saved);
@@ -144,7 +147,7 @@ void OnFatalSignal(int signal) {
 }
 
 void OnHostSignal(int signal) {
-    TerminalState* t = TheMachine.Terminal;
+    TerminalState* t = Active;
     if (!t) return;
     if (signal == SIGWINCH) t->Resized = 1;
     if (signal == SIGCONT) t->Continued = 1;
@@ -247,8 +250,8 @@ int Scale6To8(int v) {
     return (v * 255 + 31) / 63;
 }
 
-uint32_t DacColourCode(const TerminalState& t, int entry) {
-    const uint8_t* rgb = TheMachine.Video.Dac[entry & 255];
+uint32_t DacColourCode(const TerminalState& t, const VideoUnit& v, int entry) {
+    const uint8_t* rgb = v.Dac[entry & 255];
     return ColourCode(t, Scale6To8(rgb[0]), Scale6To8(rgb[1]), Scale6To8(rgb[2]));
 }
 
@@ -326,10 +329,9 @@ void EraseCells(TerminalState& t, int x, int y, const TerminalCell& c, int count
 
 // ---- What the screen should show ----------------------------------------------------
 
-void ComposeText(TerminalState& t) {
-    const VideoUnit& v = TheMachine.Video;
+void ComposeText(TerminalState& t, const VideoUnit& v) {
     uint32_t colours[16];
-    for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, ColourToDacEntry(i));
+    for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, v, ColourToDacEntry(i));
     int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
         const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
@@ -344,8 +346,7 @@ void ComposeText(TerminalState& t) {
 // Mode 0x13 scaled to the layout: each terminal cell is two pixels, upper
 // and lower half. A shrunk pixel is the mean of the pixels it covers, drawn
 // halfway towards the brightest of them so that single-pixel stars stay.
-void ComposeGraphics(TerminalState& t) {
-    const VideoUnit& v = TheMachine.Video;
+void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
     int w = t.Layout.Width, h = t.Layout.Height * 2;
     unsigned stride = v.Crtc[0x13] * 8u;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
@@ -380,8 +381,7 @@ void ComposeGraphics(TerminalState& t) {
         }
 }
 
-bool LastRowBlank() {
-    const VideoUnit& v = TheMachine.Video;
+bool LastRowBlank(const VideoUnit& v) {
     for (int x = 0; x < TextColumns; x++) {
         const TextCell& cell = CellAt(v, x, v.Rows - 1);
         if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
@@ -389,9 +389,9 @@ bool LastRowBlank() {
     return true;
 }
 
-TerminalLayout WantedLayout(const TerminalState& t) {
+TerminalLayout WantedLayout(const TerminalState& t, const VideoUnit& v) {
     TerminalLayout l;
-    if (TheMachine.Video.Mode == 0x13) {
+    if (v.Mode == GraphicsMode) {
         // Cells are about twice as tall as wide, so a half block is square.
         int w = t.Columns, h = t.Rows * 2;
         if (w * 3 > h * 4) w = h * 4 / 3;
@@ -406,11 +406,12 @@ TerminalLayout WantedLayout(const TerminalState& t) {
         l = TerminalLayout{LayoutKind::Graphics, (t.Columns - w) / 2, (t.Rows - rows) / 2, w, rows};
         return l;
     }
-    int rows = TheMachine.Video.Rows;
+    int rows = v.Rows;
     // Most terminals open at 80 x 24: the 25th row is left out while it is
     // blank, as it is in the menu and under art shown in 24 rows.
-    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank())
-        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns, rows - 1};
+    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank(v))
+        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns,
+                              rows - 1};
     if (t.Columns < TextColumns || t.Rows < rows) {
         l.Kind = LayoutKind::Notice;
         l.NeedColumns = TextColumns;
@@ -559,19 +560,19 @@ void TakeHostEvents(TerminalState& t) {
     }
 }
 
-void Draw(TerminalState& t) {
+void Draw(TerminalState& t, const VideoUnit& v) {
     TakeHostEvents(t);
     t.FramePending = false;
     t.Out.clear();
-    TerminalLayout layout = WantedLayout(t);
+    TerminalLayout layout = WantedLayout(t, v);
     if (!(layout == t.Layout)) ClearAll(t, layout);
     bool cursorWanted = false;
     if (layout.Kind == LayoutKind::Text || layout.Kind == LayoutKind::Graphics) {
         if (layout.Kind == LayoutKind::Text) {
-            ComposeText(t);
+            ComposeText(t, v);
             ScrollWhereMoved(t);
         } else {
-            ComposeGraphics(t);
+            ComposeGraphics(t, v);
         }
         for (int y = 0; y < layout.Height; y++) {
             size_t row = static_cast<size_t>(y) * layout.Width;
@@ -595,7 +596,6 @@ void Draw(TerminalState& t) {
             std::memcpy(&t.Shown[row], &t.Wanted[row], sizeof(TerminalCell) * layout.Width);
             t.RowValid[y] = true;
         }
-        const VideoUnit& v = TheMachine.Video;
         cursorWanted = layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) &&
                        v.CursorX >= 0 && v.CursorX < TextColumns && v.CursorY >= 0 &&
                        v.CursorY < layout.Height;
@@ -826,12 +826,12 @@ DecodeResult DecodeOne(const TerminalState& t, std::string_view in, bool timedOu
     return Key(extra + 1, static_cast<uint8_t>(glyph), 0);
 }
 
-// Decodes what has arrived; true when a key or a Ctrl-Break went to the machine.
-bool DecodeInput(TerminalState& t) {
+// Decodes what has arrived into the input; true when a key or a Ctrl-Break came.
+bool DecodeInput(TerminalState& t, HostInput& input) {
     bool any = false;
     int64_t now = HostNowNs();
     while (!t.In.empty()) {
-        if (TheMachine.Keyboard.Count == KeyboardPlaces) {
+        if (input.Full()) {
             // The keyboard buffer is full: keys wait here, but Ctrl-C goes on.
             // Its byte stays where it is, so that the bytes around it decode
             // as they would have, and is passed over when its turn comes.
@@ -840,7 +840,7 @@ bool DecodeInput(TerminalState& t) {
                 if ((at = t.In.find('\x03', from)) == std::string::npos) break;
             if (at == std::string::npos) break;
             t.BreaksAhead++;
-            RaiseBreak();
+            input.Breaks++;
             any = true;
             continue;
         }
@@ -855,10 +855,10 @@ bool DecodeInput(TerminalState& t) {
         if (r.What == Decoded::Break && t.BreaksAhead > 0) {
             t.BreaksAhead--;
         } else if (r.What == Decoded::Break) {
-            RaiseBreak();
+            input.Breaks++;
             any = true;
         } else if (r.What == Decoded::Key) {
-            KeyboardPush(r.Key.Char, r.Key.Scan);
+            input.Add(r.Key.Char, r.Key.Scan);
             any = true;
         }
     }
@@ -944,7 +944,7 @@ void LoadTerminfo(TerminalState& t) {
 
 }  // namespace
 
-std::string TerminalDecode(const std::string& bytes, bool timedOut) {
+std::string TerminalDecode(const std::string& bytes, bool timedOut, HostInput& input) {
     static TerminalState t = [] {
         TerminalState s;
         LoadTerminfo(s);
@@ -953,17 +953,22 @@ std::string TerminalDecode(const std::string& bytes, bool timedOut) {
     t.In = bytes;
     // Seen at the start of the clock's count: long past the escape timeout.
     t.PendingSinceNs = timedOut ? 1 : 0;
-    DecodeInput(t);
+    DecodeInput(t, input);
     t.PendingSinceNs = 0;
     return t.In;
 }
 
-bool TerminalOpen(std::string& error) {
+namespace {
+
+void Close();
+
+bool Open(const HostSetup& setup, std::string& error) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         error = "--display=terminal needs a terminal on standard input and output";
         return false;
     }
     auto* t = new TerminalState;
+    t->Setup = setup;
     if (tcgetattr(STDIN_FILENO, &t->Saved) != 0) {
         delete t;
         error = "cannot read the terminal's modes";
@@ -995,7 +1000,7 @@ bool TerminalOpen(std::string& error) {
         return false;
     }
 
-    TheMachine.Terminal = t;
+    Active = t;
     struct sigaction sa {};
     sa.sa_handler = OnHostSignal;
     sa.sa_flags = SA_RESTART;  // a resize must not fail the program's file reads; poll still wakes
@@ -1018,42 +1023,46 @@ bool TerminalOpen(std::string& error) {
     return true;
 }
 
-// The sound device takes a while to open: it opens once the first frame is
-// on the screen, so the program appears at once.
-void OpenAudioAfterFirstFrame(TerminalState& t) {
-    if (t.AudioOpened || !t.FrameShown) return;
-    t.AudioOpened = true;
-    AudioOpen();
+uint64_t TicksNow(const HostFrame& f) {
+    return MachineTicksAt(f.Clock, HostNowNs());
 }
 
-void TerminalPresent() {
-    if (!TheMachine.Terminal) return;
-    TerminalState& t = Term();
+// The sound device takes a while to open: it opens once the first frame is
+// on the screen, so the program appears at once.
+void OpenAudioAfterFirstFrame(TerminalState& t, const HostFrame& f) {
+    if (t.AudioOpened || !t.FrameShown) return;
+    t.AudioOpened = true;
+    AudioOpen(t.Setup, TicksNow(f));
+}
+
+void Present(const HostFrame& f) {
+    if (!Active) return;
+    TerminalState& t = *Active;
     if (HostNowNs() < t.NextFrameNs) {
         t.FramePending = true;
     } else {
-        Draw(t);
+        Draw(t, *f.Video);
     }
-    OpenAudioAfterFirstFrame(t);
-    AudioFeed();
+    OpenAudioAfterFirstFrame(t, f);
+    AudioFeed(f.Clock);
 }
 
-void TerminalWait(int64_t hostDeadlineNs) {
-    if (!TheMachine.Terminal) return;
-    TerminalState& t = Term();
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
+    if (!Active) return;
+    TerminalState& t = *Active;
     bool promised = false;
     for (;;) {
-        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t);
+        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
         if (!ReadInput(t, promised)) {
-            TheMachine.SignalSeen = SIGHUP;  // the terminal went away
+            input.HangUp = true;  // the terminal went away
             return;
         }
-        bool input = DecodeInput(t);
-        OpenAudioAfterFirstFrame(t);
-        AudioFeed();
+        bool typed = DecodeInput(t, input);
+        OpenAudioAfterFirstFrame(t, f);
+        AudioFeed(f.Clock);
         int64_t now = HostNowNs();
-        if (t.FramePending && now >= t.NextFrameNs) Draw(t);
-        if (input || TheMachine.SignalSeen || now >= hostDeadlineNs) return;
+        if (t.FramePending && now >= t.NextFrameNs) Draw(t, *f.Video);
+        if (typed || input.Interrupted() || now >= hostDeadlineNs) return;
         int64_t until = hostDeadlineNs;
         if (t.PendingSinceNs && t.PendingSinceNs + EscapeTimeoutNs < until)
             until = t.PendingSinceNs + EscapeTimeoutNs;
@@ -1067,20 +1076,28 @@ void TerminalWait(int64_t hostDeadlineNs) {
     }
 }
 
-void TerminalSpeaker() {
-    AudioSpeakerChanged();
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    AudioSpeakerChanged(on, divisor, ticks);
 }
 
-void TerminalClose() {
-    TerminalState* t = TheMachine.Terminal;
+void Close() {
+    TerminalState* t = Active;
     if (!t) return;
     WriteAll(*t, t->Restore);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Saved);
-    TheMachine.Terminal = nullptr;
+    Active = nullptr;
     sigaction(SIGWINCH, &t->OldWinch, nullptr);
     sigaction(SIGCONT, &t->OldCont, nullptr);
     for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
     delete t;
     // The terminal is the shell's again while the last sound plays out.
     AudioClose();
+}
+
+constexpr HostFrontEnd Terminal = {"terminal", true, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* TerminalFrontEnd(std::string&) {
+    return &Terminal;
 }

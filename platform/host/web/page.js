@@ -112,6 +112,30 @@ function QueueSound(samples) {
   page.soundAt = at + samples.length / SampleRate;
 }
 
+// A screenshot the program took (screenshot=NAME.png, shot:NAME.png in a key
+// script), offered as a download.
+function SavePicture(name, rgb, width, height) {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext("2d");
+  const image = context.createImageData(width, height);
+  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+    image.data[j] = rgb[i];
+    image.data[j + 1] = rgb[i + 1];
+    image.data[j + 2] = rgb[i + 2];
+    image.data[j + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+  canvas.toBlob(blob => {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }, "image/png");
+}
+
 // ---- Full screen ------------------------------------------------------------
 
 function ToggleFullScreen() {
@@ -244,7 +268,7 @@ function PackName(address) {
 function ProgramArguments() {
   const args = [];
   for (const [name, value] of page.query) {
-    if (name === "program" || name === "pack") continue;
+    if (name === "program" || name === "pack" || (name === "display" && value === "headless")) continue;
     if (name === "dump") {
       if (value !== "0") args.push("--dump=" + DumpFile);
       continue;
@@ -252,6 +276,12 @@ function ProgramArguments() {
     args.push("--" + name + "=" + value);
   }
   return args;
+}
+
+// display=headless: no one is at the page, and a run ends as a headless run
+// does (on the virtual clock, when its key script is used up).
+function Unattended() {
+  return page.query.get("display") === "headless";
 }
 
 function Ended(status) {
@@ -307,6 +337,8 @@ function Start(files, name) {
     showFrame: ShowFrame,
     soundQueued: SoundQueued,
     queueSound: QueueSound,
+    savePicture: SavePicture,
+    unattended: Unattended(),
     stopWanted: () => page.stopWanted,
     onExit: Ended,
     onAbort: what => {

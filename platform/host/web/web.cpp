@@ -11,15 +11,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/host/render.h"
-#include "platform/host/web/web.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
-
 namespace {
 
 // Shows an image of 3 bytes a pixel on the canvas.
@@ -38,6 +39,10 @@ EM_JS(void, PageQueueSound, (const int16_t* samples, int count), {
 
 // Whether the page wants the program to end (another pack was chosen).
 EM_JS(int, PageStopWanted, (), { return Module["stopWanted"]() ? 1 : 0; });
+
+// Whether no one is at the page (display=headless): the run ends as a
+// headless run does, while the canvas still shows it.
+EM_JS(int, PageUnattended, (), { return Module["unattended"] ? 1 : 0; });
 
 constexpr int KeyQueuePlaces = 64;
 constexpr int64_t YieldEveryNs = 15000000;  // a busy program still lets the page paint
@@ -84,15 +89,16 @@ struct BrowserKey {
     const char* Pc;
 };
 constexpr BrowserKey BrowserKeys[] = {
-    {"Enter", "Enter"},  {"Escape", "Esc"},      {"Backspace", "Backspace"}, {"Tab", "Tab"},
-    {"ArrowUp", "Up"},   {"ArrowDown", "Down"},  {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
-    {"Home", "Home"},    {"End", "End"},         {"PageUp", "PgUp"},         {"PageDown", "PgDn"},
-    {"Insert", "Ins"},   {"Delete", "Del"},      {"F1", "F1"},               {"F2", "F2"},
-    {"F3", "F3"},        {"F4", "F4"},           {"F5", "F5"},               {"F6", "F6"},
-    {"F7", "F7"},        {"F8", "F8"},           {"F9", "F9"},               {"F10", "F10"},
+    {"Enter", "Enter"},  {"Escape", "Esc"},     {"Backspace", "Backspace"}, {"Tab", "Tab"},
+    {"ArrowUp", "Up"},   {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
+    {"Home", "Home"},    {"End", "End"},        {"PageUp", "PgUp"},         {"PageDown", "PgDn"},
+    {"Insert", "Ins"},   {"Delete", "Del"},     {"F1", "F1"},               {"F2", "F2"},
+    {"F3", "F3"},        {"F4", "F4"},          {"F5", "F5"},               {"F6", "F6"},
+    {"F7", "F7"},        {"F8", "F8"},          {"F9", "F9"},               {"F10", "F10"},
     {"F11", "F11"},      {"F12", "F12"},
 };
 
+// The PC's codes of a named key, from the key script's table of PC keys.
 bool PcKeyOfName(const char* name, QueuedKey& key) {
     std::vector<KeyToken> tokens;
     std::string error;
@@ -102,6 +108,7 @@ bool PcKeyOfName(const char* name, QueuedKey& key) {
     return true;
 }
 
+// The code point of a key that types one character, else 0.
 uint32_t SingleCodePoint(const char* s) {
     auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
     uint32_t c = u(0);
@@ -116,8 +123,9 @@ uint32_t SingleCodePoint(const char* s) {
     return c;
 }
 
-// A key the page did not keep for itself (full screen) becomes a PC key.
-// Returning true keeps the browser from acting on it (Tab, F5, Backspace).
+// A key the page did not keep for itself (Alt+Enter, full screen) becomes a
+// PC key. Returning true keeps the browser from acting on it (Tab, F5,
+// Backspace); keys the PC has no use for stay the browser's.
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (e->altKey && std::strcmp(e->key, "Enter") == 0) return EM_FALSE;
     if (e->ctrlKey && (std::strcmp(e->key, "Pause") == 0 || std::strcmp(e->code, "KeyC") == 0)) {
@@ -133,10 +141,11 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (e->metaKey) return EM_FALSE;
     uint32_t c = SingleCodePoint(e->key);
     if (!c) return EM_FALSE;
-    bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-    if ((e->ctrlKey || e->altKey) && letter) {
-        uint8_t scan = ScanOfChar(static_cast<uint8_t>(c));
-        QueueKey(e->altKey ? QueuedKey{0, scan} : QueuedKey{static_cast<uint8_t>((c | 0x20) - 'a' + 1), scan});
+    uint32_t lower = c | 0x20;
+    if ((e->ctrlKey || e->altKey) && lower >= 'a' && lower <= 'z') {
+        uint8_t scan = ScanOfChar(static_cast<uint8_t>(lower));
+        QueueKey(e->altKey ? QueuedKey{0, scan}
+                           : QueuedKey{static_cast<uint8_t>(lower - 'a' + 1), scan});
         return EM_TRUE;
     }
     if (e->ctrlKey || e->altKey) return EM_FALSE;
@@ -146,11 +155,14 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
-void TakeKeys() {
+// Hands over the keys the PC's buffer has room for; the rest wait.
+void TakeKeys(HostInput& input) {
     while (Web.KeyCount > 0) {
-        QueuedKey key = Web.Keys[Web.KeyHead];
-        if (!key.Break && !KeyboardPush(key.Char, key.Scan)) return;  // the PC's buffer is full
-        if (key.Break) RaiseBreak();
+        const QueuedKey& key = Web.Keys[Web.KeyHead];
+        if (key.Break)
+            input.Breaks++;
+        else if (!input.Add(key.Char, key.Scan))
+            return;
         Web.KeyHead = (Web.KeyHead + 1) % KeyQueuePlaces;
         Web.KeyCount--;
     }
@@ -159,12 +171,12 @@ void TakeKeys() {
 // Keeps the page's queue about SoundLatency ahead; how far synthesis runs
 // ahead of machine time is set afresh when sound starts after silence and
 // then follows the audio clock gently, so that notes stay evenly spaced.
-void FeedSound() {
+void FeedSound(uint64_t ticks) {
     if (!Web.Sound) return;
     double seconds = PageSoundQueued();
     if (seconds < 0) return;
     double queued = seconds * SynthRate;
-    double now = SynthTimeOf(MachineNow());
+    double now = SynthTimeOf(ticks);
     double shortBy = SoundLatency - queued;
     if (queued <= 0 && SynthSilent(Web.Synth))
         Web.Lead = Web.Synth.Time + SoundLatency - now;
@@ -185,58 +197,61 @@ void Sleep(int64_t ns) {
     Web.LastYieldNs = HostNowNs();
 }
 
-}  // namespace
-
-bool WebOpen(std::string&) {
+bool Open(const HostSetup& setup, std::string& error) {
+    if (!LoadFonts(error)) return false;
     Web = WebState{};
     Web.LastYieldNs = HostNowNs();
-    const Options& o = TheMachine.Opts;
-    Web.Sound = o.SoundOn && (!o.ClockGiven || o.Clock == ClockKind::Real);
+    Web.Sound = setup.Sound;
     SynthReset(Web.Synth);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
     return true;
 }
 
-void WebPresent() {
+void Present(const HostFrame& f) {
     std::string error;
-    if (!RenderScreen(Web.Image, error)) return;
+    if (!RenderScreen(*f.Video, MachineTicksAt(f.Clock, HostNowNs()), Web.Image, error)) return;
     PageShowFrame(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
 }
 
-void WebWait(int64_t hostDeadlineNs) {
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     Web.KeyArrived = false;
     for (;;) {
-        FeedSound();
+        FeedSound(MachineTicksAt(f.Clock, HostNowNs()));
+        if (Web.KeyArrived || input.Interrupted() || PageStopWanted()) break;
         int64_t now = HostNowNs();
-        if (Web.KeyArrived || PageStopWanted()) break;
         if (hostDeadlineNs <= now) {
             if (now - Web.LastYieldNs >= YieldEveryNs) Sleep(0);
             break;
         }
-        // Short slices, so that a key or the sound's next feed is not late.
+        // Short slices, so that a key, a stop or the sound's next feed is not late.
         Sleep(std::min(hostDeadlineNs - now, SleepSliceNs));
     }
-    if (PageStopWanted()) TheMachine.SignalSeen = SIGTERM;
-    TakeKeys();
+    if (PageStopWanted()) input.HangUp = true;
+    TakeKeys(input);
 }
 
-void WebSpeaker() {
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
     if (!Web.Sound) return;
-    FeedSound();
-    SynthSet(Web.Synth, SynthTimeOf(MachineNow()) + Web.Lead, TheMachine.Speaker.On,
-             TheMachine.Speaker.Divisor);
+    FeedSound(ticks);
+    SynthSet(Web.Synth, SynthTimeOf(ticks) + Web.Lead, on, divisor);
 }
 
-void WebClose() {
+void Close() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
-    // The page keeps the last screen, as the PC's monitor would.
-    WebPresent();
-    if (Web.Sound) {
-        FeedSound();
-        SynthSet(Web.Synth, Web.Synth.Time, false, 0);
-        Web.Samples.clear();
-        SynthFinish(Web.Synth, Web.Synth.Filled + 32, Web.Samples);
-        if (PageSoundQueued() >= 0 && !Web.Samples.empty())
-            PageQueueSound(Web.Samples.data(), static_cast<int>(Web.Samples.size()));
-    }
+    if (!Web.Sound || PageSoundQueued() < 0) return;
+    // The sound up to the end is queued; the page plays it out.
+    SynthSet(Web.Synth, Web.Synth.Time, false, 0);
+    Web.Samples.clear();
+    SynthFinish(Web.Synth, Web.Synth.Filled + 32, Web.Samples);
+    if (!Web.Samples.empty())
+        PageQueueSound(Web.Samples.data(), static_cast<int>(Web.Samples.size()));
+}
+
+constexpr HostFrontEnd Page = {"web", true, Open, Present, Wait, Speaker, Close};
+constexpr HostFrontEnd UnattendedPage = {"web", false, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* WebFrontEnd(std::string&) {
+    return PageUnattended() ? &UnattendedPage : &Page;
 }
