@@ -1,4 +1,5 @@
 // The choice of front end: one table, tried in order.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,16 +16,30 @@ const HostFrontEnd* WebFrontEnd(std::string& error);
 
 namespace {
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// An X or Wayland display, or a video driver chosen for SDL by hand (say the
+// console's own, or the dummy driver of scripted runs).
 bool GraphicalDisplay() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 }
 
-bool OnATerminal() {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-}
-
-bool Anywhere() {
+// Standard input and output are a terminal, or the process has a controlling
+// terminal to show the PC in while its output goes elsewhere.
+bool TerminalThere() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
     return true;
+}
+
+// A run that nobody can see or type into is headless only when asked for.
+bool Never() {
+    return false;
 }
 
 struct FrontEndChoice {
@@ -37,14 +52,18 @@ struct FrontEndChoice {
 constexpr FrontEndChoice FrontEnds[] = {
     {Display::Web, WebFrontEnd, Anywhere, false},
     {Display::Window, WindowFrontEnd, GraphicalDisplay, true},
-    {Display::Terminal, TerminalFrontEnd, OnATerminal, false},
-    {Display::Headless, HeadlessFrontEnd, Anywhere, false},
+    {Display::Terminal, TerminalFrontEnd, TerminalThere, false},
+    {Display::Headless, HeadlessFrontEnd, Never, false},
 };
 
 }  // namespace
 
 const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& notice,
                                  std::string& error) {
+    if (want == Display::Window && !GraphicalDisplay()) {
+        error = "no graphical display for --display=window (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return nullptr;
+    }
     for (const FrontEndChoice& choice : FrontEnds) {
         if (want == Display::Auto ? !choice.AutoTakes() : want != choice.Kind) continue;
         const HostFrontEnd* front = choice.Entry(error);
@@ -59,7 +78,8 @@ const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::stri
         error.clear();
         want = Display::Auto;
     }
-    error = "no display can be opened";
+    error = want == Display::Auto ? "no terminal or display: use --display=headless with --keys"
+                                  : "no display can be opened";
     return nullptr;
 }
 

@@ -28,7 +28,8 @@ void PrintFinalScreen() {
     bool colour = isatty(STDOUT_FILENO);
     std::string out;
     for (int y = 0; y <= v.CursorY && y < v.Rows; y++) {
-        const TextCell* row = &CellAt(v, 0, y);
+        TextCell row[TextColumns];
+        for (int x = 0; x < TextColumns; x++) row[x] = CellAt(v, x, y);
         int last = TextColumns - 1;
         while (last >= 0 && row[last].Char == ' ' && (row[last].Attr & 0x70) == 0) last--;
         if (y == v.CursorY && last < 0) break;

@@ -2,14 +2,53 @@
 // the machine's side of the front end: what it hands over and what it takes.
 #include "platform/machine/machine.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "morvik/config.h"
 
 Machine TheMachine;
 
 namespace {
+
+// Whether the current folder holds a file the viewer's masks show (*.ANS, *.LIT).
+bool CurrentFolderHasArt() {
+    DIR* dir = opendir(".");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        const char* dot = std::strrchr(e->d_name, '.');
+        if (dot && (strcasecmp(dot, ".ans") == 0 || strcasecmp(dot, ".lit") == 0)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The sample pack installed beside the program; empty when there is none
+// (as in the build tree).
+std::string SamplePack() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string programs(self, static_cast<size_t>(n));
+    programs.erase(programs.rfind('/'));
+    char* real = realpath((programs + "/" + SampleArtFromPrograms).c_str(), nullptr);
+    if (!real) return "";
+    std::string pack = real;
+    std::free(real);
+    return pack;
+}
 
 HostFrame Frame() {
     return HostFrame{&TheMachine.Video, ClockForHost()};
@@ -37,7 +76,7 @@ bool PersonAtFrontEnd() {
     return TheMachine.Host->PersonAtIt;
 }
 
-void StartMachine(int argc, char** argv, const char* program) {
+void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {
     if (TheMachine.Started) {
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
@@ -47,7 +86,9 @@ void StartMachine(int argc, char** argv, const char* program) {
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
-    m.Opts.Program = program;
+    std::string called = argc > 0 && argv[0][0] ? argv[0] : program;
+    m.Opts.Program = called.substr(called.rfind('/') + 1);
+    m.Opts.PathArgument = pathArgument;
     std::string message;
     int parsed = ParseOptions(argc, argv, m.Opts, message);
     if (parsed == 1) {
@@ -60,7 +101,14 @@ void StartMachine(int argc, char** argv, const char* program) {
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    if (!DosMount(m.Opts.Drive, message)) fail(message);
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
+    std::string start;
+    if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
+        start = SamplePack();
+        if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
+    }
+    if (!DosMount(m.Opts.Drive, message, start)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);

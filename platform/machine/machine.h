@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 enum class ClockKind { Virtual, Real };
 
 struct Options {
-    std::string Program;
+    std::string Program;                 // the name in messages: how the program was called
+    const char* PathArgument = nullptr;  // the program's path argument in --help, if it has one
+    std::string Path;                    // that argument, when given
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -203,9 +206,25 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-// 0-based screen position. Inline: the console touches a cell per byte.
+// count cells set to one cell, four at a time.
+inline void FillCells(TextCell* cells, int count, TextCell cell) {
+    const uint64_t four = (cell.Char | uint64_t{cell.Attr} << 8) * 0x0001000100010001u;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    for (; i < count; i++) cells[i] = cell;
+}
+// Row textRow of text memory, its blanks filled in, for writing.
+inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
+    TextCell* cells = &video.Text[textRow * TextColumns];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
+        FillCells(cells, TextColumns, BlankCells[blank]);
+        video.BlankIn[textRow] = NotKnownBlank;
+    }
+    return cells;
+}
+// 0-based screen position, for writing.
 inline TextCell& CellAt(int column, int row) {
-    return TheMachine.Video.Text[TheMachine.Video.RowOf[row] * TextColumns + column];
+    return TextRowForWriting(TheMachine.Video, TheMachine.Video.RowOf[row])[column];
 }
 inline void MarkScreenChanged() {
     TheMachine.Video.Generation++;
@@ -236,9 +255,11 @@ void SpeakerCatchUp(uint64_t to);
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
 // Shows the host folder as drive C:. Without a drive option C:\ is the parent
-// of the start folder and the current directory is that folder. Returns false
-// with a message when the folder cannot be used.
-bool DosMount(const std::string& driveOption, std::string& error);
+// of the start folder (startFolder, or else the current one) and the current
+// directory is that folder. Returns false with a message when the folder
+// cannot be used.
+bool DosMount(const std::string& driveOption, std::string& error,
+              const std::string& startFolder = "");
 void DosCloseAll();
 // DOS name matching and aliasing, also used by the fuzz target.
 bool DosValidShortName(const std::string& hostName);

@@ -74,7 +74,10 @@ void LoadGraphicsPalette() {
 
 void ClearText() {
     for (auto& cell : Video().Text) cell = TextCell{' ', 0x07};
-    for (int row = 0; row < MaxTextRows; row++) Video().RowOf[row] = static_cast<uint8_t>(row);
+    for (int row = 0; row < MaxTextRows; row++) {
+        Video().RowOf[row] = static_cast<uint8_t>(row);
+        Video().BlankIn[row] = 0x07;
+    }
 }
 
 }  // namespace

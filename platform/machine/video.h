@@ -4,6 +4,7 @@
 // handed it read-only and draw from it without a running machine.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/services.h"
@@ -32,6 +33,7 @@ struct TextCell {
 
 inline constexpr int TextColumns = 80;
 inline constexpr int MaxTextRows = 50;
+inline constexpr int16_t NotKnownBlank = -1;
 
 // CGA snow: a write to text memory while the card reads it for the display
 // puts the written byte on the screen for that moment, a dash where the beam
@@ -55,6 +57,15 @@ struct VideoUnit {
                                   13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                   26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
                                   39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+    // Per row of Text, the attribute it is blank in, or NotKnownBlank. A
+    // blank row's cells in Text may be stale: a clear only sets the mark, and
+    // the row is filled when it is next written. Readers see the blanks
+    // through CellAt.
+    std::array<int16_t, MaxTextRows> BlankIn = [] {
+        std::array<int16_t, MaxTextRows> rows{};
+        rows.fill(NotKnownBlank);
+        return rows;
+    }();
     int CursorX = 0;  // screen column, 0-based
     int CursorY = 0;  // screen row, 0-based
     uint8_t CursorStart = 13;
@@ -72,8 +83,18 @@ struct VideoUnit {
     int SnowNext = 0;
 };
 
+// A blank in each attribute, for the rows that are blank.
+inline constexpr std::array<TextCell, 256> BlankCells = [] {
+    std::array<TextCell, 256> cells{};
+    for (int a = 0; a < 256; a++) cells[a] = TextCell{' ', static_cast<uint8_t>(a)};
+    return cells;
+}();
+
+// 0-based screen position, for reading.
 inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
-    return video.Text[video.RowOf[row] * TextColumns + column];
+    uint8_t textRow = video.RowOf[row];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) return BlankCells[blank];
+    return video.Text[textRow * TextColumns + column];
 }
 
 // The attribute controller's standard palette registers.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,17 +72,21 @@ TEST(WindowFrontEnd, RealProgramRunsInAWindowAndTakesAScreenshot) {
     EXPECT_EQ(PixelAt(image, 5 * 9 + 8, (TestHighlightRow - 1) * 16), TextColour(3));
 }
 
-TEST(WindowFrontEnd, MissingFontNamesThePackageAndAnotherDisplayIsUsed) {
+// The next best display after the window is the terminal; where there is
+// none either, the run ends with both reasons.
+TEST(WindowFrontEnd, MissingFontNamesThePackageAndNoTerminalEndsTheRun) {
     UseOffscreenDrivers();
     TempFolder empty;
     SetFontFolder(empty.Path);
-    testing::internal::CaptureStderr();
-    PowerOnForTest({"--display=window", "--clock=virtual"});
-    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EXIT(
+        {
+            setsid();  // no controlling terminal
+            if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+            PowerOnForTest({"--display=window", "--clock=virtual"});
+        },
+        testing::ExitedWithCode(2),
+        "install the fonts-pc package(.|\n)*no terminal or display: use --display=headless");
     SetFontFolder("/usr/share/fonts/pc");
-    EXPECT_STRNE(TheMachine.Host->Name, "window");
-    EXPECT_EQ(OpenWindowState(), nullptr);
-    EXPECT_NE(message.find("install the fonts-pc package"), std::string::npos) << message;
 }
 
 TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {

@@ -21,6 +21,7 @@
 // handlers only set its flags, and a crash gives the terminal back before the program dies.
 #include "platform/host/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -83,6 +84,10 @@ struct TerminalKeyString {
 
 struct TerminalState {
     HostSetup Setup;
+    // Standard input and output when both are the terminal, else the
+    // controlling terminal opened for both (standard output may be a pipe).
+    int InFd = STDIN_FILENO, OutFd = STDOUT_FILENO;
+    bool OwnsFd = false;
     termios Saved{};           // the terminal's modes before we started
     bool FrameShown = false;   // something has been drawn
     bool AudioOpened = false;  // the sound device was asked for
@@ -137,9 +142,9 @@ void OnFatalSignal(int signal) {
     TerminalState* t = Active;
     if (t) {
         Active = nullptr;
-        ssize_t ignored = write(STDOUT_FILENO, t->Restore.data(), t->Restore.size());
+        ssize_t ignored = write(t->OutFd, t->Restore.data(), t->Restore.size());
         (void)ignored;
-        tcsetattr(STDIN_FILENO, TCSANOW, &t->Saved);
+        tcsetattr(t->InFd, TCSANOW, &t->Saved);
         for (int i = 0; i < 5; i++)
             if (FatalSignals[i] == signal) sigaction(signal, &t->OldFatal[i], nullptr);
     }
@@ -158,11 +163,11 @@ void OnHostSignal(int signal) {
 void WriteAll(TerminalState& t, const std::string& bytes) {
     size_t done = 0;
     while (!t.OutputDead && done < bytes.size()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write(t.OutFd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            pollfd p{t.OutFd, POLLOUT, 0};
             poll(&p, 1, 100);
         } else if (!(n < 0 && errno == EINTR)) {
             t.OutputDead = true;  // the terminal is gone
@@ -535,7 +540,7 @@ void ClearAll(TerminalState& t, const TerminalLayout& layout) {
 
 void QuerySize(TerminalState& t) {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(t.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         t.Columns = ws.ws_col;
         t.Rows = ws.ws_row;
     } else {
@@ -548,7 +553,7 @@ void TakeHostEvents(TerminalState& t) {
     if (t.Continued) {
         // After a stop the shell may have put its own modes back.
         t.Continued = 0;
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &t.Raw);
+        tcsetattr(t.InFd, TCSADRAIN, &t.Raw);
         t.Layout = TerminalLayout{};
         t.CursorShown = true;
         t.SgrKnown = false;
@@ -870,7 +875,7 @@ bool DecodeInput(TerminalState& t, HostInput& input) {
 bool ReadInput(TerminalState& t, bool promised) {
     if (t.In.size() >= InputLimit) return true;
     char buffer[InputLimit];
-    ssize_t n = read(STDIN_FILENO, buffer, InputLimit - t.In.size());
+    ssize_t n = read(t.InFd, buffer, InputLimit - t.In.size());
     if (n > 0) {
         t.In.append(buffer, static_cast<size_t>(n));
         return true;
@@ -907,7 +912,7 @@ void LoadTerminfo(TerminalState& t) {
     t.EnterScreen = "\x1b[?1049h";
     t.LeaveScreen = "\x1b[?1049l";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+    if (setupterm(nullptr, t.OutFd, &error) != 0) {
         const char* term = std::getenv("TERM");
         if (term && std::strstr(term, "256color")) t.Depth = ColourDepth::Palette256;
         return;
@@ -963,24 +968,29 @@ namespace {
 void Close();
 
 bool Open(const HostSetup& setup, std::string& error) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "--display=terminal needs a terminal on standard input and output";
-        return false;
-    }
     auto* t = new TerminalState;
     t->Setup = setup;
-    if (tcgetattr(STDIN_FILENO, &t->Saved) != 0) {
-        delete t;
-        error = "cannot read the terminal's modes";
-        return false;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            delete t;
+            error = "no terminal to show the PC in";
+            return false;
+        }
+        t->InFd = t->OutFd = fd;
+        t->OwnsFd = true;
     }
+    auto fail = [&](const std::string& why) {
+        if (t->OwnsFd) close(t->InFd);
+        delete t;
+        error = why;
+        return false;
+    };
+    if (tcgetattr(t->InFd, &t->Saved) != 0) return fail("cannot read the terminal's modes");
     LoadTerminfo(*t);
-    if (!t->CanPosition) {
-        delete t;
-        error = "this terminal cannot move its cursor (TERM is " +
-                std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")";
-        return false;
-    }
+    if (!t->CanPosition)
+        return fail("this terminal cannot move its cursor (TERM is " +
+                    std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")");
     const char* colourTerm = std::getenv("COLORTERM");
     if (colourTerm &&
         (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
@@ -994,11 +1004,8 @@ bool Open(const HostSetup& setup, std::string& error) {
     t->Raw.c_cflag = (t->Raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     t->Raw.c_cc[VMIN] = 0;
     t->Raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Raw) != 0) {
-        delete t;
-        error = "cannot put the terminal in raw mode";
-        return false;
-    }
+    if (tcsetattr(t->InFd, TCSADRAIN, &t->Raw) != 0)
+        return fail("cannot put the terminal in raw mode");
 
     Active = t;
     struct sigaction sa {};
@@ -1071,7 +1078,7 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
         int64_t wait = until > now ? until - now : 0;
         timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
         // With the input buffer full nothing more is read: then this only sleeps.
-        pollfd p{t.In.size() < InputLimit ? STDIN_FILENO : -1, POLLIN, 0};
+        pollfd p{t.In.size() < InputLimit ? t.InFd : -1, POLLIN, 0};
         promised = ppoll(&p, 1, &ts, nullptr) > 0 && p.revents != 0;
     }
 }
@@ -1084,7 +1091,8 @@ void Close() {
     TerminalState* t = Active;
     if (!t) return;
     WriteAll(*t, t->Restore);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Saved);
+    tcsetattr(t->InFd, TCSADRAIN, &t->Saved);
+    if (t->OwnsFd) close(t->InFd);
     Active = nullptr;
     sigaction(SIGWINCH, &t->OldWinch, nullptr);
     sigaction(SIGCONT, &t->OldCont, nullptr);
