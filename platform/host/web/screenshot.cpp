@@ -1,11 +1,12 @@
 // Screenshots in the browser: the page cannot write the host's files, so the
 // picture is handed to the page, which offers it as a PNG download under the
 // file's own name.
+#include "platform/record/screenshot.h"
+
 #include <emscripten.h>
 
 #include "platform/host/render.h"
 #include "platform/machine/machine.h"
-#include "platform/record/screenshot.h"
 
 namespace {
 

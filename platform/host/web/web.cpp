@@ -24,18 +24,16 @@
 namespace {
 
 // Shows an image of 3 bytes a pixel on the canvas.
-EM_JS(void, PageShowFrame, (const uint8_t* rgb, int width, int height), {
-    Module["showFrame"](HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
-});
+EM_JS(void, PageShowFrame, (const uint8_t* rgb, int width, int height),
+      { Module["showFrame"](HEAPU8.subarray(rgb, rgb + width * height * 3), width, height); });
 
 // Seconds of sound the page has queued ahead of its audio clock, or -1 while
 // it has no running audio context (sound starts with the first key or click).
 EM_JS(double, PageSoundQueued, (), { return Module["soundQueued"](); });
 
 // Queues 16-bit samples at 44.1 kHz after what is queued.
-EM_JS(void, PageQueueSound, (const int16_t* samples, int count), {
-    Module["queueSound"](HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-});
+EM_JS(void, PageQueueSound, (const int16_t* samples, int count),
+      { Module["queueSound"](HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 
 // Whether the page wants the program to end (another pack was chosen).
 EM_JS(int, PageStopWanted, (), { return Module["stopWanted"]() ? 1 : 0; });
@@ -89,13 +87,32 @@ struct BrowserKey {
     const char* Pc;
 };
 constexpr BrowserKey BrowserKeys[] = {
-    {"Enter", "Enter"},  {"Escape", "Esc"},     {"Backspace", "Backspace"}, {"Tab", "Tab"},
-    {"ArrowUp", "Up"},   {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
-    {"Home", "Home"},    {"End", "End"},        {"PageUp", "PgUp"},         {"PageDown", "PgDn"},
-    {"Insert", "Ins"},   {"Delete", "Del"},     {"F1", "F1"},               {"F2", "F2"},
-    {"F3", "F3"},        {"F4", "F4"},          {"F5", "F5"},               {"F6", "F6"},
-    {"F7", "F7"},        {"F8", "F8"},          {"F9", "F9"},               {"F10", "F10"},
-    {"F11", "F11"},      {"F12", "F12"},
+    {"Enter", "Enter"},
+    {"Escape", "Esc"},
+    {"Backspace", "Backspace"},
+    {"Tab", "Tab"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+    {"Insert", "Ins"},
+    {"Delete", "Del"},
+    {"F1", "F1"},
+    {"F2", "F2"},
+    {"F3", "F3"},
+    {"F4", "F4"},
+    {"F5", "F5"},
+    {"F6", "F6"},
+    {"F7", "F7"},
+    {"F8", "F8"},
+    {"F9", "F9"},
+    {"F10", "F10"},
+    {"F11", "F11"},
+    {"F12", "F12"},
 };
 
 // The PC's codes of a named key, from the key script's table of PC keys.
