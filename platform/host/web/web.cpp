@@ -21,6 +21,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
+
 namespace {
 
 // Shows an image of 3 bytes a pixel on the canvas.
