@@ -7,7 +7,8 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the programs and the tests need.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            nlohmann-json3-dev libncurses-dev libsdl2-dev libsdl2-ttf-dev libfreetype-dev \
-           libpng-dev fonts-pc libvterm-dev xvfb xauth clang libclang-rt-14-dev
+           libpng-dev libarchive-dev libarchive-tools fonts-pc libvterm-dev xvfb xauth clang \
+           libclang-rt-14-dev
 
 .PHONY: deps build run test clean
 
