@@ -31,7 +31,7 @@ bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
         archive_entry_set_filetype(e, m.Folder ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(e, m.Folder ? 0755 : 0644);
         archive_entry_set_mtime(e, m.Time, 0);
-        if (!m.Folder) archive_entry_set_size(e, static_cast<la_int64_t>(m.Bytes.size() + m.Zeros));
+        archive_entry_set_size(e, m.Folder ? 0 : static_cast<la_int64_t>(m.Bytes.size() + m.Zeros));
         if (m.Hole) archive_entry_sparse_add_entry(e, 0, static_cast<la_int64_t>(m.Bytes.size()));
         if (archive_write_header(a, e) < ARCHIVE_WARN) {
             archive_entry_free(e);
