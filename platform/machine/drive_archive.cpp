@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 namespace {
 
-constexpr size_t BlockBytes = 64 * 1024;
+constexpr size_t BlockBytes = 16 * 1024;
 constexpr size_t HeadBytes = 4096;
 constexpr size_t MaxPathBytes = 1024;
 constexpr size_t MaxNameBytes = 255;
@@ -356,6 +357,10 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
         error = "not a folder or an archive";
         return false;
     }
+    // libarchive turns each entry's DOS time into a time_t with mktime, which
+    // looks at /etc/localtime again on every call while TZ is unset (two
+    // stats an entry); naming that same zone has it read once.
+    if (!getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
     s.Descriptor = fd;
     s.HostPath = hostPath;
     s.FileSize = static_cast<uint64_t>(st.st_size);

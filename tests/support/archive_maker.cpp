@@ -6,6 +6,20 @@
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+// A megabyte of zeros, or of whole repeats of the pattern, so that one write
+// follows on from the one before.
+std::string FillBlock(const std::string& pattern) {
+    std::string fill(1 << 20, '\0');
+    if (pattern.empty()) return fill;
+    fill.resize(fill.size() - fill.size() % pattern.size());
+    for (size_t i = 0; i < fill.size(); i++) fill[i] = pattern[i % pattern.size()];
+    return fill;
+}
+
+}  // namespace
+
 bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
                  const ArchiveKind& kind, std::string* error) {
     archive* a = archive_write_new();
@@ -24,7 +38,6 @@ bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
     if (!kind.Options.empty() && archive_write_set_options(a, kind.Options.c_str()) != ARCHIVE_OK)
         return fail();
     if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) return fail();
-    std::string zeros(1 << 20, '\0');
     for (const MadeEntry& m : entries) {
         archive_entry* e = archive_entry_new();
         archive_entry_copy_pathname(e, m.Path.c_str());
@@ -41,9 +54,11 @@ bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
         if (m.Folder) continue;
         if (!m.Bytes.empty() && archive_write_data(a, m.Bytes.data(), m.Bytes.size()) < 0)
             return fail();
+        std::string fill;
+        if (m.Zeros > 0 && !m.Hole) fill = FillBlock(m.Pattern);
         for (uint64_t left = m.Hole ? 0 : m.Zeros; left > 0;) {
-            size_t n = left < zeros.size() ? static_cast<size_t>(left) : zeros.size();
-            if (archive_write_data(a, zeros.data(), n) < 0) return fail();
+            size_t n = left < fill.size() ? static_cast<size_t>(left) : fill.size();
+            if (archive_write_data(a, fill.data(), n) < 0) return fail();
             left -= n;
         }
     }

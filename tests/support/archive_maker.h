@@ -13,6 +13,7 @@ struct MadeEntry {
     bool Hole = false;   // the zeros are a hole of a sparse entry ("pax" only), not written
     bool Folder = false;
     int64_t Time = 946684800;  // 2000-01-01 00:00 UTC
+    std::string Pattern = "";  // in place of the zeros, these bytes over and over
 };
 
 // How an archive is written: a format of libarchive's writer ("zip", "7zip",
