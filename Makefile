@@ -1,19 +1,33 @@
 # A thin layer over the CMake presets: `make run` and `make test` are the two
-# commands of the README.
+# commands of the README; `make package` makes the Debian package.
 PRESET ?= default
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
+<<<<<<< HEAD
 # Debian packages the build, the programs and the tests need.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            nlohmann-json3-dev libncurses-dev libsdl2-dev libsdl2-ttf-dev libfreetype-dev \
            libpng-dev libarchive-dev libarchive-tools fonts-pc libvterm-dev xvfb xauth clang \
            libclang-rt-14-dev
+=======
+# Debian packages that building and running the programs need.
+RUN_PACKAGES = build-essential cmake pkg-config libncurses-dev libsdl2-dev libfreetype-dev \
+               libpng-dev fonts-pc
+# What the tests, benchmarks, fuzz targets and the package's checks add.
+TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libvterm-dev \
+                xvfb xauth clang libclang-rt-dev file lintian desktop-file-utils appstream man-db
+>>>>>>> main
 
-.PHONY: deps build run test clean
+# The programs and the tools that make their assets; the tests, benchmarks
+# and fuzz targets come with `make test`.
+PROGRAMS = viewer intro
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+.PHONY: deps deps-test build build-programs run test package install clean
+
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -21,16 +35,39 @@ deps:
 	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo="sudo"; \
 	  $$sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq $$missing; \
 	fi
+endef
 
-build: deps
-	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
+deps:
+	$(call install-missing,$(RUN_PACKAGES))
+
+deps-test:
+	$(call install-missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+build-programs: deps
+	cmake --preset $(PRESET) -DMORVIK_TESTS=OFF -DMORVIK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset $(PRESET) -j$(JOBS) --target $(PROGRAMS)
+
+build: deps-test
+	cmake --preset $(PRESET) -DMORVIK_TESTS=ON -DMORVIK_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset $(PRESET) -j$(JOBS)
 
-run: build
+run: build-programs
 	cd art && ../build/$(PRESET)/viewer/viewer
 
 test: build
 	ctest --preset $(PRESET) -j$(JOBS)
+
+# The .deb in build/package/, checked by lintian and unpacked into a
+# temporary root to run its programs and render its pages.
+package: deps-test
+	cmake --preset package $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset package -j$(JOBS)
+	cd build/package && cpack
+	bash dist/check-package.sh build/package/morvik_*.deb
+
+install: build-programs
+	cmake --build --preset $(PRESET) -j$(JOBS) --target dist
+	cmake --install build/$(PRESET) --prefix $(PREFIX)
 
 clean:
 	rm -rf build

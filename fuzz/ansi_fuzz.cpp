@@ -6,17 +6,15 @@
 // piece length for the second run below, and in bit 6 the check of the dump. The rest is written in
 // pieces the way the viewer writes an art file's lines, each ending at a CR
 // or after 255 bytes; after every piece the cursor is inside the window and
-// the speaker is silent. Then the same bytes are written again from the same
-// start in pieces of 1 to 8 bytes: the renderer's state carries over from
-// one text to the next, so the screen, the cursor, the colours and the
-// machine time must come out the same. The screen's JSON dump (checked for
-// some inputs only, as it takes a while) is valid JSON whose cells and text
-// rows show what text memory holds.
-#include <nlohmann/json.hpp>
-
+// the speaker is silent (but for the bell's beep). Then the same bytes are written again from the
+// same start in pieces of 1 to 8 bytes: the renderer's state carries over from one text to the
+// next, so the screen, the cursor, the colours and the machine time must come out the same. The
+// screen's JSON dump (checked for some inputs only, as it takes a while) is valid JSON whose cells
+// and text rows show what text memory holds.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -91,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = end;
         FUZZ_CHECK(WhereX() >= 1 && WhereX() <= width);
         FUZZ_CHECK(WhereY() >= 1 && WhereY() <= height);
-        FUZZ_CHECK(!TheMachine.Speaker.On);
+        FUZZ_CHECK(!TheMachine.Speaker.On || TheMachine.Speaker.BellEnd);
     }
     Outcome lines = Result();
 

@@ -38,6 +38,9 @@ uint8_t CursorStartLine();
 
 // 4000 bytes: 80x25 cells of (character, attribute), straight into text memory.
 void CopyToTextScreen(const uint8_t* cells);
+// 160 bytes: the 80 cells of screen row (1-based), straight into text memory;
+// ignored for a row the screen does not have.
+void CopyToTextRow(int row, const uint8_t* cells);
 
 // ---- VGA palette, modes and retrace ----------------------------------------------
 
@@ -110,5 +113,9 @@ void SetBreakCheck(bool on);
 // error, after which DosErrorText tells what happened.
 int DosOpen(const String255& path);
 int DosRead(int handle, uint8_t* buffer, int count);
+// Moves the file position to offset bytes from the start (origin 0), the
+// current position (1) or the end (2) and returns the new position, or -1
+// (the position unchanged) for a position before the start or a bad handle.
+int32_t DosSeek(int handle, int32_t offset, int origin);
 void DosClose(int handle);
 const char* DosErrorText();

@@ -1,5 +1,9 @@
 #include "viewer/artfile.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "platform/services.h"
 
 namespace {
@@ -11,12 +15,21 @@ constexpr uint8_t EndOfFileMark = 0x1A;
 // A read failure on an open file ends the program; the message names the file.
 constexpr int ReadErrorExitCode = 1;
 
+// Reads up to count bytes of the text from the file.
+int Refill(ArtFile& file, uint8_t* buffer, int count) {
+    if (count > file.Unread) count = file.Unread;
+    if (count == 0) return 0;
+    int n = DosRead(file.Handle, buffer, count);
+    if (n < 0) RuntimeError(ReadErrorExitCode, DosErrorText());
+    file.Unread -= n;
+    return n;
+}
+
 // The next byte, without taking it; false at the end of the text.
 bool Peek(ArtFile& file, uint8_t& b) {
     if (file.Ended) return false;
     if (file.Position == file.Count) {
-        int n = DosRead(file.Handle, file.Buffer, sizeof file.Buffer);
-        if (n < 0) RuntimeError(ReadErrorExitCode, DosErrorText());
+        int n = Refill(file, file.Buffer, sizeof file.Buffer);
         file.Count = n;
         file.Position = 0;
         if (n == 0) {
@@ -37,7 +50,11 @@ bool Peek(ArtFile& file, uint8_t& b) {
 bool OpenArtFile(ArtFile& file, const String255& path) {
     file = ArtFile{};
     file.Handle = DosOpen(path);
-    return file.Handle >= 0;
+    if (file.Handle < 0) return false;
+    file.Sauce = ReadSauce(file.Handle);
+    // Without SAUCE the text runs to the end, whatever size the file claims.
+    file.Unread = file.Sauce.Present ? file.Sauce.DataBytes : INT32_MAX;
+    return true;
 }
 
 bool EndOfText(ArtFile& file) {
@@ -58,6 +75,16 @@ String255 ReadArtLine(ArtFile& file) {
         line.Append(b);
     }
     return line;
+}
+
+int ReadArtBytes(ArtFile& file, uint8_t* buffer, int count) {
+    if (file.Position < file.Count) {
+        int n = std::min(count, file.Count - file.Position);
+        std::memcpy(buffer, file.Buffer + file.Position, static_cast<size_t>(n));
+        file.Position += n;
+        return n;
+    }
+    return Refill(file, buffer, count);
 }
 
 void CloseArtFile(ArtFile& file) {

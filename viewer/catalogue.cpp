@@ -30,6 +30,11 @@ String255 FolderOf(const ShortString<80>& mask) {
     return String255::FromBytes(mask.Bytes, end);
 }
 
+// A SAUCE record that names anything of the piece.
+bool SauceDescribes(const SauceRecord& sauce) {
+    return sauce.Present && !(sauce.Author.Empty() && sauce.Group.Empty() && sauce.Title.Empty());
+}
+
 void AddEntry(const ShortString<12>& name, const ShortString<80>& mask) {
     ViewerStateRecord& s = ViewerState;
     int index = s.FileCount + 1;
@@ -66,7 +71,7 @@ String255 DescribeFile(const ShortString<12>& name, const String255& folder) {
     String255 path = folder;
     path.Append(name);
     String255 artist, description;
-    bool marked = false;
+    bool marked = false, described = false;
     ArtFile file;
     if (OpenArtFile(file, path)) {
         artist = ReadArtLine(file);
@@ -75,12 +80,24 @@ String255 DescribeFile(const ShortString<12>& name, const String255& folder) {
         artist.Truncate(ArtistColumns);
         description.Truncate(DescriptionColumns);
         marked = !artist.Empty() && artist.At(1) == HeaderMarker;
+        if (marked) {
+            artist.Delete(1, 1);
+            described = true;
+        } else if (SauceDescribes(file.Sauce)) {
+            // Without the marker the file's SAUCE names the artist (or the group) and the title.
+            artist = file.Sauce.Author.Empty() ? file.Sauce.Group : file.Sauce.Author;
+            description = file.Sauce.Title;
+            if (artist.Empty()) artist = "Unknown";
+            if (description.Empty()) description = "Unknown";
+            artist.Truncate(ArtistColumns);
+            description.Truncate(DescriptionColumns);
+            described = true;
+        }
     }
 
     String255 line = name;
     PadRight(line, NameColumns);
-    if (marked) {
-        artist.Delete(1, 1);
+    if (described) {
         PadRight(artist, ArtistColumns);
         PadLeft(description, DescriptionColumns);
         line.Append(artist);

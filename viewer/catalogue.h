@@ -10,8 +10,9 @@
 void ScanCatalogue();
 // The list line of the file name found in folder (the folder part of the mask
 // that found it): the name in 23 columns, the artist in 20, the description
-// right-aligned in 25. A file without the "+" marker, or one that cannot be
-// opened, shows "Unknown" for both.
+// right-aligned in 25. A file without the "+" marker takes them from its
+// SAUCE (the author, or else the group, and the title); one with neither, or
+// one that cannot be opened, shows "Unknown" for both.
 String255 DescribeFile(const ShortString<12>& name, const String255& folder);
 // The path under which catalogue entry index is opened.
 String255 EntryPath(uint8_t index);

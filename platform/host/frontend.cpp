@@ -23,7 +23,7 @@ bool FrontEndOpen(std::string& error) {
             return true;
         }
         // No window after all (say the fonts are missing): the next best display.
-        std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(), error.c_str());
+        TellUser(error);
         error.clear();
         want = Display::Auto;
     }

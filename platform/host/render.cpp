@@ -193,10 +193,11 @@ void RenderSnow(const VideoUnit& v, ScreenImage& image) {
     for (const SnowDash& dash : v.Snow) {
         if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
             continue;
-        uint64_t inFrame = dash.Time % TicksPerRetrace;
+        // The beam's place, counted from the frame's start as CgaDisplaying counts it.
+        uint64_t inFrame = dash.Time % TicksPerRetrace, inLine = inFrame % TicksPerScanLine;
         int y = static_cast<int>(inFrame / TicksPerScanLine) * image.Height / 400;
-        int column =
-            static_cast<int>((inFrame % TicksPerScanLine - Blanking) * TextColumns / Active);
+        int column = static_cast<int>((inLine - Blanking) * TextColumns / Active);
+        if (y >= image.Height || column >= TextColumns) continue;
         Rgb fg = DacColour(v.Dac[ColourToDacEntry(dash.Attr & 15)]);
         Rgb bg = DacColour(v.Dac[ColourToDacEntry(dash.Attr >> 4 & 7)]);
         uint32_t dots = layout.Font->Rows[dash.Char][y % layout.Font->Lines];
@@ -261,26 +262,58 @@ bool RenderScreen(ScreenImage& image, std::string& error) {
     return true;
 }
 
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
+namespace {
+
+// The PNG file's bytes, made in memory so that the file is written like
+// every other output.
+bool EncodePng(const ScreenImage& image, std::string& bytes, std::string& error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.Width);
     png.height = static_cast<png_uint_32>(image.Height);
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.Rgb.data(), image.Width * 3,
-                                 nullptr)) {
-        error = "cannot write " + path + ": " + png.message;
-        return false;
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(png, size, 0, image.Rgb.data(), image.Width * 3, nullptr)) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Rgb.data(),
+                                      image.Width * 3, nullptr)) {
+            bytes.resize(size);
+            return true;
+        }
     }
-    return true;
+    error = png.message;
+    png_image_free(&png);
+    return false;
 }
 
-bool WriteScreenshot(const std::string& path, std::string& error) {
+bool Screenshot(const std::string& path, bool newName, std::string& error) {
     ScreenImage image;
-    std::string why;
-    if (!RenderScreen(image, why)) {
+    std::string bytes, why;
+    if (!RenderScreen(image, why) || !EncodePng(image, bytes, why)) {
         error = "cannot write " + path + ": " + why;
         return false;
     }
-    return WritePng(path, image, error);
+    OutputFile out;
+    if (!(newName ? OutputOpenNew(out, path, error) : OutputOpen(out, path, error))) return false;
+    OutputWrite(out, bytes.data(), bytes.size());
+    return OutputFinish(out, error);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
+    std::string bytes;
+    if (!EncodePng(image, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return WriteOutputFile(path, bytes, error);
+}
+
+bool WriteScreenshot(const std::string& path, std::string& error) {
+    return Screenshot(path, false, error);
+}
+
+bool WriteNewScreenshot(const std::string& path, std::string& error) {
+    return Screenshot(path, true, error);
 }

@@ -3,6 +3,7 @@
 // key waits), which jumps straight to its deadline, so scripted runs are
 // exact and instant. On the real clock machine time follows the host's
 // monotonic clock and waits sleep without spinning a core.
+#include <algorithm>
 #include <ctime>
 
 #include "platform/host/frontend.h"
@@ -82,10 +83,11 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
         ScriptPump();
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();
+        SpeakerSettle(now);
         CheckTimeLimit();
         if (now >= deadline) return;
         PresentIfChanged();
-        uint64_t next = deadline;
+        uint64_t next = std::min(deadline, SpeakerNextChange());
         uint64_t due = ScriptNextDue();
         if (due < next) next = due > now ? due : now;
         if (Clock().Kind == ClockKind::Virtual) {

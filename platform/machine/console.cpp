@@ -68,7 +68,7 @@ void PresentNowAndThen() {
 
 void PutChar(uint8_t b) {
     switch (b) {
-        case 7: break;  // the bell: the console's beep is silent here
+        case 7: SpeakerBell(); break;  // the cursor stays
         case 8:
             if (Video().CursorX + 1 > Con().WindowLeft) Video().CursorX--;
             break;
@@ -78,7 +78,7 @@ void PutChar(uint8_t b) {
             if (Con().CheckSnow) {
                 // Wait for the horizontal retrace before touching text memory.
                 uint64_t now = MachineNow();
-                SpendTicks(TicksPerScanLine - now % TicksPerScanLine);
+                SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
             } else if (Video().Kind == Adapter::Cga) {
                 NoteSnow(b, Con().Attribute);
             }

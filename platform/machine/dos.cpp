@@ -491,6 +491,22 @@ int DosRead(int handle, uint8_t* buffer, int count) {
     return static_cast<int>(n);
 }
 
+int32_t DosSeek(int handle, int32_t offset, int origin) {
+    DosUnit& dos = TheMachine.Dos;
+    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0 || origin < 0 ||
+        origin > 2) {
+        dos.LastError = "seek in a file that is not open";
+        return -1;
+    }
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    off_t at = lseek(dos.Files[handle].Descriptor, offset, whence);
+    if (at < 0 || at > INT32_MAX) {
+        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + std::strerror(errno);
+        return -1;
+    }
+    return static_cast<int32_t>(at);
+}
+
 void DosClose(int handle) {
     DosUnit& dos = TheMachine.Dos;
     if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0) return;

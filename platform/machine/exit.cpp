@@ -53,25 +53,45 @@ void PrintFinalScreen() {
     std::fflush(stdout);
 }
 
+// A UTF-8 sequence at s[i] of a character that shows (no control), or 0.
+size_t VisibleSequence(const std::string& s, size_t i) {
+    auto b = static_cast<uint8_t>(s[i]);
+    if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
+    size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0 || i + extra >= s.size()) return 0;
+    uint32_t cp = b & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; k++) {
+        auto c = static_cast<uint8_t>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    // Overlong forms, surrogates, code points past Unicode and the C1 controls.
+    constexpr uint32_t Least[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < Least[extra] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF ||
+        (cp >= 0x80 && cp < 0xA0))
+        return 0;
+    return extra + 1;
+}
+
 [[noreturn]] void Finish(int exitCode, const std::string& message) {
     Machine& m = TheMachine;
     if (m.Halting) _exit(exitCode);
     m.Halting = true;
     if (m.Started) {
-        if (!m.Opts.Dump.empty() && !WriteScreenDump(m.Opts.Dump))
-            std::fprintf(stderr, "%s: cannot write %s\n", m.Opts.Program.c_str(),
-                         m.Opts.Dump.c_str());
-        if (!m.Opts.Screenshot.empty()) {
-            std::string error;
-            if (!WriteScreenshot(m.Opts.Screenshot, error))
-                std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), error.c_str());
-        }
+        std::string error;
+        if (!m.Opts.Dump.empty() && !WriteScreenDump(m.Opts.Dump, error))
+            ReportOutputFailure(error);
+        if (!m.Opts.Screenshot.empty() && !WriteScreenshot(m.Opts.Screenshot, error))
+            ReportOutputFailure(error);
         FrontEndClose();
         SpeakerCloseOutputs();
         DosCloseAll();
         PrintFinalScreen();
     }
-    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", m.Opts.Program.c_str(), message.c_str());
+    if (!message.empty()) TellUser(message);
+    for (const std::string& failure : m.OutputFailures) TellUser(failure);
+    if (!m.OutputFailures.empty() && (exitCode == 0 || exitCode == 3))
+        exitCode = OutputFailedStatus;
     std::fflush(stderr);
     std::exit(exitCode);
 }
@@ -87,7 +107,34 @@ void InstallSignalHandlers() {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaction(s, &sa, nullptr);
+    // A write to a closed pipe or past the file size limit fails and is told like any other.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string VisibleText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = VisibleSequence(text, i);
+        if (n) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<uint8_t>(text[i++]));
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void TellUser(const std::string& message) {
+    std::string line = VisibleText(TheMachine.Opts.Program) + ": " + VisibleText(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void ReportOutputFailure(const std::string& message) {
+    TheMachine.OutputFailures.push_back(message);
 }
 
 void Halt(int exitCode) {

@@ -187,15 +187,11 @@ void ScriptPump() {
                 break;
             case KeyToken::Wait: s.Due = now + t.WaitMs * TicksPerMs; break;
             case KeyToken::Snap:
-                if (!WriteScreenDump(t.File))
-                    std::fprintf(stderr, "%s: cannot write %s\n", TheMachine.Opts.Program.c_str(),
-                                 t.File.c_str());
-                break;
             case KeyToken::Shot: {
                 std::string error;
-                if (!WriteScreenshot(t.File, error))
-                    std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(),
-                                 error.c_str());
+                if (!(t.What == KeyToken::Snap ? WriteScreenDump(t.File, error)
+                                               : WriteScreenshot(t.File, error)))
+                    ReportOutputFailure(error);
                 break;
             }
             case KeyToken::Break:
@@ -216,4 +212,6 @@ uint64_t ScriptNextDue() {
     return s.Due;
 }
 
-bool ScriptDone() { return Script().Next >= Script().Tokens.size() && MachineNow() >= Script().Due; }
+bool ScriptDone() {
+    return Script().Next >= Script().Tokens.size() && MachineNow() >= Script().Due;
+}

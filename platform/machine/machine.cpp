@@ -27,7 +27,7 @@ void StartMachine(int argc, char** argv, const char* program) {
         std::exit(0);
     }
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+        TellUser(why);
         std::exit(2);
     };
     if (parsed == 2) fail(message);
@@ -35,10 +35,7 @@ void StartMachine(int argc, char** argv, const char* program) {
     if (!DosMount(m.Opts.Drive, message)) fail(message);
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
-    SpeakerOpenOutputs();
-    if ((!m.Opts.SpeakerLog.empty() && !m.Speaker.Log) || (!m.Opts.Wav.empty() && !m.Speaker.Wav))
-        fail("cannot write " +
-             (!m.Speaker.Log && !m.Opts.SpeakerLog.empty() ? m.Opts.SpeakerLog : m.Opts.Wav));
+    if (!SpeakerOpenOutputs(message)) fail(message);
     if (!FrontEndOpen(message)) fail(message);
     ClockKind clock = m.ActiveDisplay == Display::Headless ? ClockKind::Virtual : ClockKind::Real;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);

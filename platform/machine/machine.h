@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/machine/synth.h"
+#include "platform/record/outputfile.h"
 #include "platform/services.h"
 
 // ---- Machine time ------------------------------------------------------------
@@ -120,15 +121,26 @@ struct ConsoleUnit {
     uint32_t WritesSincePresent = 0;
 };
 
+// A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
+// 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.
+inline constexpr uint64_t MaxWavSamples = (UINT32_MAX - 36) / 2;
+
 struct SpeakerUnit {
     bool On = false;
     uint16_t Divisor = 0;
     uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
-    FILE* Log = nullptr;
-    FILE* Wav = nullptr;
-    uint64_t WavSamples = 0;  // samples written so far
-    SynthUnit WavSynth;       // the speaker's sound for the WAV file
+    OutputFile Log;
+    OutputFile Wav;
+    uint64_t WavSamples = 0;            // samples written so far
+    uint64_t WavLimit = MaxWavSamples;  // the samples the file may hold
+    bool WavFull = false;               // the file holds all it may: no more is written
+    SynthUnit WavSynth;                 // the speaker's sound for the WAV file
+    uint64_t BellEnd = 0;               // machine time at which the bell's beep stops, 0 when none
 };
+
+// The bell's beep: 896 Hz (the timer's divisor 1331) for a tenth of a second.
+inline constexpr uint16_t BellDivisor = 1331;
+inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
 
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
@@ -196,6 +208,9 @@ struct Machine {
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
     volatile int SignalSeen = 0;  // a host signal that ends the program
+    // Outputs that could not be written in full, told once the host's
+    // terminal is back; the run then ends with OutputFailedStatus.
+    std::vector<std::string> OutputFailures;
     bool Started = false;
     bool Halting = false;
 };
@@ -245,7 +260,9 @@ inline TextCell& CellAt(int column, int row) {
 inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
     return video.Text[video.RowOf[row] * TextColumns + column];
 }
-inline void MarkScreenChanged() { TheMachine.Video.Generation++; }
+inline void MarkScreenChanged() {
+    TheMachine.Video.Generation++;
+}
 // The DAC entry that text colour 0-15 reaches through the attribute controller.
 int ColourToDacEntry(int colour);
 // Whether a vertical retrace is in progress at machine time t, and how many
@@ -265,8 +282,16 @@ bool CgaDisplaying(uint64_t t);
 void ConsoleStart();
 
 // ---- Speaker (speaker.cpp) ----------------------------------------------------------
-void SpeakerOpenOutputs();
+// False with a message when the speaker log or the WAV file cannot be started.
+bool SpeakerOpenOutputs(std::string& error);
 void SpeakerCloseOutputs();
+// The bell: the speaker beeps while the program goes on (a tone the program
+// plays itself is left as it is); a bell during the beep lengthens it.
+void SpeakerBell();
+// Ends the bell's beep when its time has come, at that time.
+void SpeakerSettle(uint64_t now);
+// Machine time of the next change the speaker makes by itself, or NoDeadline.
+uint64_t SpeakerNextChange();
 // Renders the speaker as 44.1 kHz mono samples from machine time from to to.
 void SpeakerCatchUp(uint64_t to);
 
@@ -294,8 +319,20 @@ uint8_t ScanOfChar(uint8_t c);
 
 // ---- Dump, screenshots and exit (dump.cpp, exit.cpp) --------------------------------------
 std::string ScreenDumpJson();
-bool WriteScreenDump(const std::string& path);
+// False with a message that gives the system's reason.
+bool WriteScreenDump(const std::string& path, std::string& error);
 bool WriteScreenshot(const std::string& path, std::string& error);
+// A screenshot under a name that must be new (Print Screen's).
+bool WriteNewScreenshot(const std::string& path, std::string& error);
+// The exit status of a run that would have ended with 0 or 3 when an
+// output could not be written.
+inline constexpr int OutputFailedStatus = 4;
+void ReportOutputFailure(const std::string& message);
+// The text with control bytes (C0, DEL, C1) and bytes that are no UTF-8
+// shown as \xHH, so that a message cannot drive the terminal.
+std::string VisibleText(const std::string& text);
+// One line on stderr: the program's name and the message, made visible.
+void TellUser(const std::string& message);
 // Ends a run whose key script or time limit is used up: dump, status 3.
 [[noreturn]] void EndScriptedRun(const char* why);
 

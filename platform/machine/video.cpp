@@ -129,10 +129,11 @@ uint8_t RowStride() {
 }
 
 bool CgaDisplaying(uint64_t t) {
-    // The display runs for 400 of the frame's 450 lines, each after the
-    // horizontal retrace that takes the first fifth of the line.
-    return t % TicksPerRetrace < 400 * TicksPerScanLine &&
-           t % TicksPerScanLine >= TicksPerScanLine / 5;
+    // The beam starts every frame at its first line: the display runs for 400
+    // of the frame's lines, each after the horizontal retrace that takes the
+    // first fifth of the line.
+    uint64_t inFrame = t % TicksPerRetrace;
+    return inFrame < 400 * TicksPerScanLine && inFrame % TicksPerScanLine >= TicksPerScanLine / 5;
 }
 
 void NoteSnow(uint8_t character, uint8_t attribute) {
@@ -184,6 +185,13 @@ uint8_t CursorStartLine() {
 void CopyToTextScreen(const uint8_t* cells) {
     for (int i = 0; i < TextColumns * 25; i++)
         CellAt(i % TextColumns, i / TextColumns) = TextCell{cells[2 * i], cells[2 * i + 1]};
+    MarkScreenChanged();
+}
+
+void CopyToTextRow(int row, const uint8_t* cells) {
+    if (row < 1 || row > Video().Rows) return;
+    for (int x = 0; x < TextColumns; x++)
+        CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
     MarkScreenChanged();
 }
 

@@ -110,10 +110,6 @@ std::string ScreenDumpJson() {
     return out;
 }
 
-bool WriteScreenDump(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::string json = ScreenDumpJson();
-    bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-    return std::fclose(f) == 0 && ok;
+bool WriteScreenDump(const std::string& path, std::string& error) {
+    return WriteOutputFile(path, ScreenDumpJson(), error);
 }

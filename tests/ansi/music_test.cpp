@@ -47,10 +47,11 @@ struct SpeakerRun {
 
     SpeakerRun() { PowerOnRenderer({"--speaker-log=" + Log}); }
 
-    // Everything logged so far, from a time origin at power-on.
+    // Everything logged so far, from a time origin at power-on (the log is
+    // still in its new file, which takes Log's place at the end).
     std::string Logged() {
-        std::fflush(TheMachine.Speaker.Log);
-        std::ifstream in(Log);
+        OutputFlush(TheMachine.Speaker.Log);
+        std::ifstream in(TheMachine.Speaker.Log.Temporary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();

@@ -2,9 +2,12 @@
 // the line editor.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -275,4 +278,73 @@ TEST(Console, StartUpAttributeIsTheOneUnderTheCursorWithoutBlink) {
     CellAt(0, 0).Attr = 0x9E;
     ConsoleStart();
     EXPECT_EQ(TextAttribute(), 0x1E);
+}
+
+// The bell beeps on the speaker for 100 ms while the output goes on at once;
+// the program's own tones take the speaker over from it.
+TEST(Console, BellBeepsWithoutHoldingTheOutputBack) {
+    struct {
+        const char* Name;
+        std::function<void()> Run;
+        const char* Log;  // the speaker log: machine ms and Hz
+    } cases[] = {
+        {"a beep of 100 ms, the cursor staying and no time taken",
+         [] {
+             WriteText(
+                 "A\x07"
+                 "B");
+             EXPECT_EQ(MachineNow(), 0u);
+             EXPECT_EQ(ScreenText(1, 1, 3), "AB ");
+             EXPECT_EQ(WhereX(), 3);
+             Delay(500);
+         },
+         "0 896\n100 0\n"},
+        {"the end of the run cuts it short",
+         [] {
+             WriteText("\x07");
+             Delay(40);
+         },
+         "0 896\n40 0\n"},
+        {"a bell during the beep lengthens it",
+         [] {
+             WriteText("\x07");
+             Delay(50);
+             WriteText("\x07");
+             Delay(500);
+         },
+         "0 896\n150 0\n"},
+        {"no bell over the program's own tone",
+         [] {
+             Sound(440);
+             WriteText("\x07");
+             Delay(500);
+         },
+         "0 440\n"},
+        {"a tone during the beep takes over",
+         [] {
+             WriteText("\x07");
+             Delay(30);
+             Sound(440);
+             Delay(500);
+         },
+         "0 896\n30 440\n"},
+        {"silence during the beep ends it",
+         [] {
+             WriteText("\x07");
+             Delay(30);
+             NoSound();
+         },
+         "0 896\n30 0\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::string log = folder.Path + "/speaker.log";
+        PowerOnForTest({"--speaker-log=" + log});
+        c.Run();
+        SpeakerCloseOutputs();
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), c.Log) << c.Name;
+    }
 }

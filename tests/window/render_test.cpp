@@ -260,6 +260,35 @@ TEST(Screenshot, CgaSnowsWhereTheBeamWasUnlessSnowIsChecked) {
     EXPECT_EQ(litOnLine50(Screenshot()), dark);  // gone with the next frame
 }
 
+// Frames do not start on a scan line's start (a frame is no whole number of
+// lines), so the beam's place is counted from the frame's start: a write at
+// any place of a line lights at most its one cell, never outside the picture.
+TEST(Screenshot, CgaSnowAtEveryPlaceOfALineLightsOnlyTheCellUnderTheBeam) {
+    PowerOnForTest({"--adapter=cga"});
+    SetCursorShape(0x20, 0);
+    SetTextAttribute(0x0F);
+    SetCheckSnow(false);
+    constexpr uint64_t blanking = TicksPerScanLine / 5;
+    uint64_t frame = 10;
+    for (int line : {0, 100, 380})
+        for (uint64_t place = 0; place < TicksPerScanLine; place++, frame += 2) {
+            SetVideoMode(3);
+            GotoXY(1, 25);  // the block itself stands below the lines looked at
+            WaitUntil(frame * TicksPerRetrace + line * TicksPerScanLine + place);
+            WriteChar(0xDB);
+            ScreenImage image;
+            std::string error;
+            ASSERT_TRUE(RenderScreen(image, error)) << error;
+            std::string dots, expected(640, '.');
+            for (int x = 0; x < 640; x++)
+                dots += PixelAt(image, x, line / 2) == TextColour(0) ? '.' : '#';
+            if (place >= blanking)
+                expected.replace((place - blanking) * 80 / (TicksPerScanLine - blanking) * 8, 8, 8,
+                                 '#');
+            ASSERT_EQ(dots, expected) << "line " << line << " place " << place;
+        }
+}
+
 // Runs a program with a key script that ends in a dump and a screenshot at
 // +ms, and checks every cell of the picture against the dump, with blinking
 // text and the cursor shown (ms must fall in a frame where both are).

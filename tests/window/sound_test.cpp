@@ -195,3 +195,24 @@ TEST(SpeakerWav, ToneAboveHearingIsSilent) {
     std::vector<int16_t> samples = wav.Finish();
     EXPECT_TRUE(Tones(samples).empty());
 }
+
+// A WAV file counts its bytes in 32 bits, so a recording stops at the most
+// the file can hold (13 h 31 min) with a message, and its header stays true.
+// Here the file is made to hold 1 s, and 3 s of a tone are played.
+TEST(SpeakerWav, ARecordingStopsAtTheMostTheFileCanHoldWithAMessage) {
+    EXPECT_LE(36 + 2 * MaxWavSamples, uint64_t{UINT32_MAX});
+    Recording wav;
+    TheMachine.Speaker.WavLimit = 44100;
+    Sound(440);
+    Delay(3000);
+    NoSound();
+    Delay(100);
+    std::vector<int16_t> samples = wav.Finish();
+    EXPECT_EQ(samples.size(), 44100u);
+    EXPECT_GT(Tones(samples).size(), 0u);
+    ASSERT_EQ(TheMachine.OutputFailures.size(), 1u);
+    EXPECT_EQ(TheMachine.OutputFailures[0],
+              wav.Path +
+                  " holds the first 0:00:01 of the sound, the most a WAV file can hold; "
+                  "the rest is not recorded");
+}

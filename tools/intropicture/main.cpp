@@ -1,5 +1,6 @@
 // intropicture draw PICTURE.png         draws the artwork as an indexed PNG
 // intropicture embed PICTURE.png OUT.cpp  checks the PNG and writes the arrays
+// intropicture icon PICTURE.png ICON.png  cuts the programs' icon out of it
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +16,14 @@ int main(int argc, char** argv) {
     } else if (argc == 4 && std::strcmp(argv[1], "embed") == 0) {
         if (ReadPicturePng(argv[2], picture, error) && EmbedPicture(picture, argv[3], error))
             return 0;
+    } else if (argc == 4 && std::strcmp(argv[1], "icon") == 0) {
+        if (ReadPicturePng(argv[2], picture, error) && WriteIconPng(argv[3], picture, error))
+            return 0;
     } else {
         std::fprintf(stderr,
                      "usage: intropicture draw PICTURE.png\n"
-                     "       intropicture embed PICTURE.png OUT.cpp\n");
+                     "       intropicture embed PICTURE.png OUT.cpp\n"
+                     "       intropicture icon PICTURE.png ICON.png\n");
         return 2;
     }
     std::fprintf(stderr, "intropicture: %s\n", error.c_str());

@@ -24,3 +24,5 @@ void DrawPicture(IndexedPicture& picture);
 // Checks what the intro relies on and writes the C++ source of IntroPicture
 // and IntroPalette.
 bool EmbedPicture(const IndexedPicture& picture, const std::string& cppPath, std::string& error);
+// Writes the programs' 128x128 icon, cut from the picture, as an RGB PNG.
+bool WriteIconPng(const std::string& path, const IndexedPicture& picture, std::string& error);

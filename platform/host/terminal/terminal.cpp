@@ -79,7 +79,7 @@ struct TerminalKeyString {
 };
 
 struct TerminalState {
-    termios Saved{};  // the terminal's modes before we started
+    termios Saved{};           // the terminal's modes before we started
     bool FrameShown = false;   // something has been drawn
     bool AudioOpened = false;  // the sound device was asked for
     termios Raw{};
@@ -410,7 +410,8 @@ TerminalLayout WantedLayout(const TerminalState& t) {
     // Most terminals open at 80 x 24: the 25th row is left out while it is
     // blank, as it is in the menu and under art shown in 24 rows.
     if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank())
-        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns, rows - 1};
+        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns,
+                              rows - 1};
     if (t.Columns < TextColumns || t.Rows < rows) {
         l.Kind = LayoutKind::Notice;
         l.NeedColumns = TextColumns;

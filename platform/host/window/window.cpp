@@ -16,6 +16,7 @@
 #include "platform/host/window/window.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,14 +143,15 @@ int64_t NextShowNs() {
     return next == UINT64_MAX ? INT64_MAX : HostAt(next * TicksPerRetrace);
 }
 
+// The first free name: a name that exists, even as a link to nothing, is passed over.
 void SaveScreenshotHere() {
     for (int n = 1; n < 1000; n++) {
         char name[64];
         std::snprintf(name, sizeof name, "%s-%03d.png", TheMachine.Opts.Program.c_str(), n);
-        if (access(name, F_OK) == 0) continue;
+        struct stat st {};
+        if (lstat(name, &st) == 0) continue;
         std::string error;
-        if (!WriteScreenshot(name, error))
-            std::fprintf(stderr, "%s: %s\n", TheMachine.Opts.Program.c_str(), error.c_str());
+        if (!WriteNewScreenshot(name, error)) ReportOutputFailure(error);
         return;
     }
 }

@@ -1,0 +1,157 @@
+// The standard dialect's throughput on the real art (tests/data/realart),
+// fed as the viewer feeds a piece at full speed: blocks of 4 KB, the screen
+// brought up to date after each. Beside it, in the same run, libvterm (a
+// terminal emulator library) parses the same bytes into an 80x25 screen, and
+// the same art with every colour written as a 24-bit colour sequence shows
+// what the longer sequences cost. The end of the output compares them.
+#include <benchmark/benchmark.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/machine/machine.h"
+#include "viewer/standard/standard.h"
+
+namespace {
+
+constexpr size_t BlockBytes = 4096;
+
+// Every real art file's text up to its end-of-text mark, one after the other.
+std::string RealArt() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(REALART_DIR))
+        if (entry.path().extension() == ".ans") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string art;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        art += text.substr(0, text.find('\x1a'));
+    }
+    return art;
+}
+
+// The same art with each colour parameter 30-37 and 40-47 written as
+// 38;2;r;g;b and 48;2;r;g;b of the colour it names.
+std::string AsTrueColour(const std::string& art) {
+    static const int Rgb[8][3] = {{0, 0, 0},   {170, 0, 0},   {0, 170, 0},   {170, 85, 0},
+                                  {0, 0, 170}, {170, 0, 170}, {0, 170, 170}, {170, 170, 170}};
+    static const std::regex Sgr("\x1b\\[([0-9;]*)m");
+    std::string out;
+    auto last = art.cbegin();
+    for (std::sregex_iterator it(art.begin(), art.end(), Sgr), end; it != end; ++it) {
+        out.append(last, (*it)[0].first);
+        std::string params = (*it)[1].str(), rewritten;
+        std::stringstream in(params);
+        for (std::string p; std::getline(in, p, ';');) {
+            int v = p.empty() ? 0 : std::stoi(p);
+            if (!rewritten.empty()) rewritten += ';';
+            if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47)) {
+                const int* c = Rgb[v % 10];
+                rewritten += (v < 40 ? "38;2;" : "48;2;") + std::to_string(c[0]) + ";" +
+                             std::to_string(c[1]) + ";" + std::to_string(c[2]);
+            } else {
+                rewritten += p;
+            }
+        }
+        out += "\x1b[" + rewritten + "m";
+        last = (*it)[0].second;
+    }
+    out.append(last, art.cend());
+    return out;
+}
+
+const std::string& Art16() {
+    static const std::string art = RealArt();
+    return art;
+}
+
+const std::string& Art24() {
+    static const std::string art = AsTrueColour(Art16());
+    return art;
+}
+
+void RunStandard(benchmark::State& state, const std::string& art) {
+    PowerOnForBench("bench", {});
+    SetTextMode(3 + 256);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(art.data());
+    for (auto _ : state) {
+        TheMachine.Clock.Now = 0;
+        StartStandard(50, false);
+        for (size_t at = 0; at < art.size(); at += BlockBytes) {
+            WriteStandard(bytes + at, static_cast<int>(std::min(BlockBytes, art.size() - at)));
+            ShowStandard();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
+    state.counters["pieces_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void RunVterm(benchmark::State& state, const std::string& art) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    for (auto _ : state)
+        for (size_t at = 0; at < art.size(); at += BlockBytes)
+            vterm_input_write(vt, art.data() + at, std::min(BlockBytes, art.size() - at));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
+    vterm_free(vt);
+}
+
+void Standard16(benchmark::State& state) {
+    RunStandard(state, Art16());
+}
+void Standard24(benchmark::State& state) {
+    RunStandard(state, Art24());
+}
+void Vterm16(benchmark::State& state) {
+    RunVterm(state, Art16());
+}
+
+BENCHMARK(Standard16);
+BENCHMARK(Vterm16);
+BENCHMARK(Standard24);
+
+struct RateReporter : benchmark::ConsoleReporter {
+    std::map<std::string, double> Bytes, Pieces;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
+                Bytes[run.benchmark_name()] = it->second.value;
+            if (auto it = run.counters.find("pieces_per_second"); it != run.counters.end())
+                Pieces[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RateReporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    std::printf("\n%zu bytes of real art, %zu as 24-bit colour\n", Art16().size(), Art24().size());
+    if (r.Bytes["Standard16"] > 0 && r.Bytes["Vterm16"] > 0)
+        std::printf("standard %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2f\n",
+                    r.Bytes["Standard16"] / 1e6, r.Bytes["Vterm16"] / 1e6,
+                    r.Bytes["Standard16"] / r.Bytes["Vterm16"]);
+    if (r.Pieces["Standard16"] > 0 && r.Pieces["Standard24"] > 0)
+        std::printf("24-bit colour %8.1f MB/s, the same art in %.2f of the 16-colour time\n",
+                    r.Bytes["Standard24"] / 1e6, r.Pieces["Standard16"] / r.Pieces["Standard24"]);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The card's picture drawn from any video state: every adapter, text modes
+// in 25, 43 and 50 rows and mode 0x13, with any text memory, row order,
+// cursor place and shape, DAC, CRTC registers, frame buffer and snow dashes
+// at any machine time. The first bytes choose the adapter, the mode and the
+// rows, the machine time (8 bytes) and the cursor; the rest fills the unit's
+// memories in turn, starting again from the top when it runs out. The
+// picture always has the size of its mode and adapter, and nothing is drawn
+// outside it (the sanitizers watch every write).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "platform/machine/machine.h"
+#include "platform/host/render.h"
+
+namespace {
+
+// Reads the input from the front, over and over.
+struct Source {
+    const uint8_t* Data;
+    size_t Size;
+    size_t At = 0;
+    uint8_t Next() {
+        uint8_t b = Data[At];
+        At = (At + 1) % Size;
+        return b;
+    }
+    uint64_t Wide(int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; i++) v = v << 8 | Next();
+        return v;
+    }
+};
+
+struct Expected {
+    int Width, Height;
+};
+
+Expected SizeOf(const VideoUnit& v) {
+    if (v.Mode == 0x13) return {320, 200};
+    switch (v.Kind) {
+        case Adapter::Vga: return {720, v.Rows > 25 ? std::max(400, v.Rows * 8) : 400};
+        case Adapter::Ega: return {640, v.Rows > 25 ? std::max(350, v.Rows * 8) : 350};
+        case Adapter::Cga: return {640, std::max(200, v.Rows * 8)};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
+    std::string error;
+    FUZZ_CHECK(LoadFonts(error));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 12) return 0;
+    Source in{data, size};
+    VideoUnit& v = TheMachine.Video;
+    uint8_t setup = in.Next();
+    constexpr Adapter Adapters[3] = {Adapter::Vga, Adapter::Ega, Adapter::Cga};
+    constexpr int Rows[3] = {25, 43, 50};
+    v.Kind = Adapters[setup % 3];
+    v.Mode = setup & 0x80 ? 0x13 : 3;
+    v.Rows = Rows[setup / 3 % 3];
+    TheMachine.Clock.Now = in.Wide(8);
+    v.CursorX = static_cast<int8_t>(in.Next());
+    v.CursorY = static_cast<int8_t>(in.Next());
+    v.CursorStart = in.Next();
+    v.CursorEnd = in.Next();
+
+    for (TextCell& cell : v.Text) cell = TextCell{in.Next(), in.Next()};
+    for (uint8_t& row : v.RowOf) row = in.Next() % MaxTextRows;
+    for (auto& entry : v.Dac)
+        for (uint8_t& level : entry) level = in.Next();
+    for (uint8_t& r : v.Crtc) r = in.Next();
+    // Snow dashes of the last frame and a little before it, as the writes left them.
+    uint64_t now = TheMachine.Clock.Now;
+    for (SnowDash& dash : v.Snow) {
+        uint64_t back = in.Wide(3) % (2 * TicksPerRetrace);
+        dash = SnowDash{back <= now ? now - back : 0, in.Next(), in.Next()};
+    }
+    // The frame buffer repeats the input rather than costing a byte of it per pixel.
+    for (size_t i = 0; i < sizeof v.Frame.Bytes; i++) v.Frame.Bytes[i] = data[i % size];
+
+    ScreenImage image;
+    std::string error;
+    FUZZ_CHECK(RenderScreen(image, error));
+    Expected want = SizeOf(v);
+    FUZZ_CHECK(image.Width == want.Width && image.Height == want.Height);
+    FUZZ_CHECK(image.Rgb.size() == static_cast<size_t>(image.Width) * image.Height * 3);
+    return 0;
+}

@@ -1,0 +1,229 @@
+// The standard dialect: bytes in, cells of the canvas out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tests/support/machine_fixture.h"
+#include "viewer/ansi/music.h"
+#include "viewer/standard/standard.h"
+
+namespace {
+
+void Start(int rows = 24, bool ice = false) {
+    PowerOnForTest();
+    MusicState = MusicStateRecord{};
+    StartStandard(rows, ice);
+}
+
+void Write(std::string_view bytes) {
+    WriteStandard(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Cell x, y (1-based) of the canvas.
+uint8_t CharAt(int x, int y) {
+    return CanvasRow(y - 1)[2 * (x - 1)];
+}
+uint8_t AttrAt(int x, int y) {
+    return CanvasRow(y - 1)[2 * (x - 1) + 1];
+}
+
+std::string RowText(int y, int from, int to) {
+    std::string s;
+    for (int x = from; x <= to; x++) s += static_cast<char>(CharAt(x, y));
+    return s;
+}
+
+TEST(StandardDialect, SequencesToCells) {
+    struct {
+        std::string Bytes;
+        int X, Y;       // the cell looked at
+        char Char;      // what it holds
+        int Attribute;  // and in which colours
+    } cases[] = {
+        // Text and the C0 controls.
+        {"AB", 2, 1, 'B', 0x07},
+        {"AB\bC", 2, 1, 'C', 0x07},
+        {"\tA", 9, 1, 'A', 0x07},
+        {"A\nB", 1, 2, 'B', 0x07},  // a lone LF returns to column 1
+        {"A\r\nB", 1, 2, 'B', 0x07},
+        {"AB\rC", 1, 1, 'C', 0x07},
+        {"A\x1a"
+         "B",
+         2, 1, ' ', 0x07},                                // 0x1A ends the text
+        {"\x01\x07", 2, 1, '\x07', 0x07},                 // other controls are glyphs
+        {std::string(300, 'A') + "B", 61, 4, 'B', 0x07},  // no line limit
+        // Colours.
+        {"\x1b[31mA", 1, 1, 'A', 0x04},
+        {"\x1b[1;31mA", 1, 1, 'A', 0x0C},
+        {"\x1b[31;1mA", 1, 1, 'A', 0x0C},
+        {"\x1b[1m\x1b[32mA", 1, 1, 'A', 0x0A},
+        {"\x1b[44mA", 1, 1, 'A', 0x17},
+        {"\x1b[5mA", 1, 1, 'A', 0x87},
+        {"\x1b[6mA", 1, 1, 'A', 0x87},
+        {"\x1b[104mA", 1, 1, 'A', 0x17},  // no bright background without iCE colours
+        {"\x1b[?33h\x1b[104mA", 1, 1, 'A', 0x97},
+        {"\x1b[?33h\x1b[5;41mA", 1, 1, 'A', 0xC7},
+        {"\x1b[7mA", 1, 1, 'A', 0x70},
+        {"\x1b[1;7mA", 1, 1, 'A', 0x70},
+        {"\x1b[34;8mA", 1, 1, 'A', 0x00},
+        {"\x1b[1;2mA", 1, 1, 'A', 0x07},
+        {"\x1b[1;21mA", 1, 1, 'A', 0x07},
+        {"\x1b[1;22mA", 1, 1, 'A', 0x07},
+        {"\x1b[5;25mA", 1, 1, 'A', 0x07},
+        {"\x1b[7;27mA", 1, 1, 'A', 0x07},
+        {"\x1b[8;28mA", 1, 1, 'A', 0x07},
+        {"\x1b[4;24mA", 1, 1, 'A', 0x07},
+        {"\x1b[31;44;39mA", 1, 1, 'A', 0x17},
+        {"\x1b[31;44;49mA", 1, 1, 'A', 0x04},
+        {"\x1b[1;31;0mA", 1, 1, 'A', 0x07},
+        {"\x1b[31m\x1b[mA", 1, 1, 'A', 0x07},
+        {"\x1b[95mA", 1, 1, 'A', 0x0D},
+        {"\x1b[38;5;196mA", 1, 1, 'A', 0x04},  // 255,0,0 is nearer 170,0,0 than 255,85,85
+        {"\x1b[38;5;203mA", 1, 1, 'A', 0x0C},
+        {"\x1b[38;5;4mA", 1, 1, 'A', 0x01},
+        {"\x1b[48;5;2mA", 1, 1, 'A', 0x27},
+        {"\x1b[38;5;240mA", 1, 1, 'A', 0x08},
+        {"\x1b[38;5;244mA", 1, 1, 'A', 0x07},
+        {"\x1b[38;2;255;255;0mA", 1, 1, 'A', 0x0E},
+        {"\x1b[48;2;0;0;160mA", 1, 1, 'A', 0x17},
+        {"\x1b[38;2;0;0;0;1mA", 1, 1, 'A', 0x08},
+        {"\x1b[38:2:170:85:0mA", 1, 1, 'A', 0x06},
+        {"XY\x1b[38;2;2;2;2mA", 1, 1, 'X', 0x07},  // a 2 inside a colour clears nothing
+        {"\x1b[1;255;90;80tA", 1, 1, 'A', 0x0C},
+        {"\x1b[0;0;170;0tA", 1, 1, 'A', 0x27},
+        // Cursor moves.
+        {"\x1b[5;10HA", 10, 5, 'A', 0x07},
+        {"\x1b[5;10fA", 10, 5, 'A', 0x07},
+        {"\x1b[;5HA", 5, 1, 'A', 0x07},
+        {"\x1b[99;99HA", 80, 24, 'A', 0x07},
+        {"\x1b[3;3H\x1b[AA", 3, 2, 'A', 0x07},
+        {"\x1b[3;3H\x1b[2BA", 3, 5, 'A', 0x07},
+        {"\x1b[5CA", 6, 1, 'A', 0x07},
+        {"\x1b[3;10H\x1b[4DA", 6, 3, 'A', 0x07},
+        {"\x1b[3;10H\x1b[0DA", 9, 3, 'A', 0x07},
+        {"\x1b[99AA", 1, 1, 'A', 0x07},
+        {"\x1b[3;10H\x1b[EA", 1, 4, 'A', 0x07},
+        {"\x1b[3;10H\x1b[2FA", 1, 1, 'A', 0x07},
+        {"\x1b[20GA", 20, 1, 'A', 0x07},
+        {"\x1b[7dA", 1, 7, 'A', 0x07},
+        {"\x1b[3;4H\x1b[s\x1b[10;10H\x1b[uA", 4, 3, 'A', 0x07},
+        {"\x1b[3;4H\x1b"
+         "7\x1b[H\x1b"
+         "8A",
+         4, 3, 'A', 0x07},
+        // Erasing, in the colours in force.
+        {"XXXX\x1b[1;3H\x1b[K", 2, 1, 'X', 0x07},
+        {"XXXX\x1b[1;3H\x1b[K", 3, 1, ' ', 0x07},
+        {"XXXX\x1b[1;3H\x1b[0K", 4, 1, ' ', 0x07},
+        {"XXXX\x1b[1;3H\x1b[1K", 3, 1, ' ', 0x07},
+        {"XXXX\x1b[1;3H\x1b[1K", 4, 1, 'X', 0x07},
+        {"XXXX\x1b[2K", 1, 1, ' ', 0x07},
+        {"\x1b[44m\x1b[2K", 80, 1, ' ', 0x17},
+        {"XXXX\nYYYY\x1b[1;3H\x1b[J", 2, 1, 'X', 0x07},
+        {"XXXX\nYYYY\x1b[1;3H\x1b[J", 1, 2, ' ', 0x07},
+        {"XXXX\nYYYY\x1b[2;2H\x1b[1J", 4, 1, ' ', 0x07},
+        {"XXXX\nYYYY\x1b[2;2H\x1b[1J", 3, 2, 'Y', 0x07},
+        {"XXXX\x1b[2JA", 1, 1, 'A', 0x07},  // and home
+        {"XXXX\x1b[2JA", 2, 1, ' ', 0x07},
+        // Modes.
+        {"\x1b[?7l" + std::string(85, 'A') + "B", 80, 1, 'B', 0x07},
+        {"\x1b[?7l" + std::string(85, 'A') + "B", 1, 2, ' ', 0x07},
+        {"\x1b[?7l\x1b[?7h" + std::string(80, 'A') + "B", 1, 2, 'B', 0x07},
+        {"\x1b[?25lA", 1, 1, 'A', 0x07},
+        // Sequences the dialect does not know are dropped whole.
+        {"\x1b[?1049hA", 1, 1, 'A', 0x07},
+        {"\x1b[=5hA", 1, 1, 'A', 0x07},
+        {"\x1b[>cA", 1, 1, 'A', 0x07},
+        {"\x1b[1 qA", 1, 1, 'A', 0x07},
+        {"\x1b[12;34zA", 1, 1, 'A', 0x07},
+        {"\x1b[2;31!mA", 1, 1, 'A', 0x07},
+        {"\x1b(BA", 1, 1, 'A', 0x07},
+        {"\x1b"
+         "cA",
+         1, 1, 'A', 0x07},
+        {"\x1b[3\r1mA", 1, 1, 'A', 0x04},  // a control acts inside a sequence
+        {"\x1b[3\xb2"
+         "A",
+         1, 1, '\xb2', 0x07},  // a byte no sequence holds ends it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Bytes));
+        Start();
+        Write(c.Bytes);
+        EXPECT_EQ(CharAt(c.X, c.Y), static_cast<uint8_t>(c.Char));
+        EXPECT_EQ(AttrAt(c.X, c.Y), c.Attribute);
+    }
+}
+
+TEST(StandardDialect, ModesAndCursorAfterwards) {
+    Start();
+    Write("\x1b[?25l\x1b[?33h\x1b[?7l\x1b[3;7H");
+    EXPECT_FALSE(StandardState.CursorVisible);
+    EXPECT_TRUE(StandardState.IceColours);
+    EXPECT_FALSE(StandardState.AutoWrap);
+    EXPECT_EQ(StandardState.X, 6);
+    EXPECT_EQ(StandardState.Y, 2);
+    Write("\x1b[?25h\x1b[?33l");
+    EXPECT_TRUE(StandardState.CursorVisible);
+    EXPECT_FALSE(StandardState.IceColours);
+}
+
+// The screen scrolls like a terminal's; the canvas keeps every row of the
+// piece and the screen shows its last ones.
+TEST(StandardDialect, TallPieceScrollsAndTheCanvasKeepsIt) {
+    Start(24);
+    for (int i = 1; i <= 40; i++) Write("Row " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(CanvasRows(), 40);
+    EXPECT_EQ(RowText(1, 1, 5), "Row 1");
+    EXPECT_EQ(RowText(40, 1, 6), "Row 40");
+    ShowStandard();
+    EXPECT_EQ(ScreenText(23, 1, 6), "Row 40");
+    EXPECT_EQ(ScreenText(1, 1, 6), "Row 18");
+    EXPECT_EQ(WhereY(), 24);
+    // Cursor positions are the screen's, not the canvas's.
+    Write("\x1b[1;1HTop");
+    ShowStandard();
+    EXPECT_EQ(ScreenText(1, 1, 6), "Top 18");
+    EXPECT_EQ(RowText(18, 1, 6), "Top 18");
+}
+
+TEST(StandardDialect, CanvasStaysBounded) {
+    Start(24);
+    for (int i = 1; i <= 12345; i++) Write("Line " + std::to_string(i) + "\n");
+    EXPECT_LE(CanvasRows(), CanvasRowLimit);
+    EXPECT_LE(StandardState.Canvas.size(), size_t{CanvasRowLimit} * StandardColumns);
+    EXPECT_EQ(RowText(CanvasRows(), 1, 10), "Line 12345");
+    EXPECT_EQ(StandardState.DroppedRows + CanvasRows(), 12345);
+}
+
+TEST(StandardDialect, SequencesSplitAnywhereGiveTheSameCells) {
+    const std::string art = "\x1b[0;1;33;44mHi\x1b[38;2;10;200;10mthere\x1b[5;5H\x1b[K\x1b[?7l" +
+                            std::string(90, '#') + "\x1b[2;3H\x1b[1;255;0;255t!\r\n\tEnd";
+    Start();
+    Write(art);
+    std::vector<uint16_t> whole = StandardState.Canvas;
+    for (size_t cut = 1; cut < art.size(); cut += 3) {
+        Start();
+        Write(std::string_view(art).substr(0, cut));
+        Write(std::string_view(art).substr(cut));
+        EXPECT_EQ(StandardState.Canvas, whole) << "cut at " << cut;
+    }
+}
+
+// The music introducers and prefixes: each plays the same tempo-120 quarter
+// C, so each takes 500 ms of machine time.
+TEST(StandardDialect, MusicIntroducersPlayTheirText) {
+    for (const char* music : {"\x1b[MFT120L4C\x0e", "\x1b[MT120L4C\x0e", "\x1b[NT120L4C\x0e",
+                              "\x1b[MBT120L4C\x0e", "\x1b[NFT120L4C\x0e"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(music)));
+        Start();
+        Write("\x1b[MFT60L1MLP1\x0e");  // some earlier text leaves other settings
+        uint64_t before = TheMachine.Clock.Now;
+        Write(std::string(music) + "A");
+        EXPECT_EQ((TheMachine.Clock.Now - before) / TicksPerMs, 500u);
+        EXPECT_EQ(CharAt(1, 1), 'A');
+    }
+}
+
+}  // namespace

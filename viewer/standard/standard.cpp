@@ -1,0 +1,608 @@
+// The standard dialect's state machine. Four states: Text shows bytes and
+// carries out the C0 controls the art uses; ESC leads to Escape; ESC "["
+// leads to Sequence, which collects parameters, a private marker and
+// intermediates up to a final byte 0x40-0x7E and then executes or drops the
+// whole sequence; ESC "[M" and ESC "[N" without parameters lead to Music,
+// which collects the music text up to 0x0E and plays it.
+//
+// The cells go into the canvas; ShowStandard brings the screen's rows of it
+// into text memory, so that a run of glyphs costs a store a byte.
+#include "viewer/standard/standard.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "platform/console.h"
+#include "platform/services.h"
+#include "viewer/ansi/music.h"
+
+StandardStateRecord StandardState;
+
+namespace {
+
+constexpr uint8_t Backspace = 0x08;
+constexpr uint8_t Tab = 0x09;
+constexpr uint8_t LineFeed = 0x0A;
+constexpr uint8_t CarriageReturn = 0x0D;
+constexpr uint8_t ShiftOut = 0x0E;
+constexpr uint8_t EndOfText = 0x1A;
+constexpr uint8_t Esc = 0x1B;
+
+constexpr uint8_t Blank = ' ';
+constexpr uint8_t DefaultAttribute = 0x07;
+
+// The tallest text screen has 50 rows.
+constexpr int MaxScreenRows = 50;
+
+// Rows dropped at once from the top of a full canvas, so that dropping is rare.
+constexpr int DropStep = 1000;
+
+// PC colours by ANSI colour index (black, red, green, yellow, blue, magenta,
+// cyan, white).
+constexpr uint8_t PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The text screen's 16 colours as red, green, blue, in PC order.
+constexpr uint8_t ScreenColours[16][3] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+// The screen colour nearest to a colour, by squared distance.
+constexpr uint8_t NearestColour(int r, int g, int b) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int c = 0; c < 16; c++) {
+        int dr = r - ScreenColours[c][0], dg = g - ScreenColours[c][1],
+            db = b - ScreenColours[c][2];
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+// The 256-colour palette: the 16 ANSI colours, a 6x6x6 cube, 24 greys.
+constexpr std::array<uint8_t, 256> Nearest256 = [] {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 8; i++) {
+        table[i] = PcColourOfAnsi[i];
+        table[i + 8] = static_cast<uint8_t>(PcColourOfAnsi[i] + 8);
+    }
+    constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
+    for (int i = 16; i < 232; i++) {
+        int n = i - 16;
+        table[i] = NearestColour(Levels[n / 36], Levels[n / 6 % 6], Levels[n % 6]);
+    }
+    for (int i = 232; i < 256; i++) {
+        int grey = 8 + 10 * (i - 232);
+        table[i] = NearestColour(grey, grey, grey);
+    }
+    return table;
+}();
+
+// SGR 0 and a new piece.
+constexpr uint8_t DefaultRendition[RenditionFields] = {7, 0, 0, 0, 0, 0, 0};
+
+// What each SGR parameter below 108 sets, but 0, 38 and 48, which set more.
+struct RenditionStep {
+    uint8_t Field = Unused;
+    uint8_t Value = 0;
+};
+constexpr int SgrParameters = 108;
+constexpr std::array<RenditionStep, SgrParameters> RenditionSteps = [] {
+    std::array<RenditionStep, SgrParameters> t{};
+    for (int i = 0; i < 8; i++) {
+        t[30 + i] = {Foreground, PcColourOfAnsi[i]};
+        t[40 + i] = {Background, PcColourOfAnsi[i]};
+        t[90 + i] = {Foreground, static_cast<uint8_t>(PcColourOfAnsi[i] + 8)};
+        t[100 + i] = {Background, static_cast<uint8_t>(PcColourOfAnsi[i] + 8)};
+    }
+    t[1] = {Bold, 1};
+    // No faint or double underline on a text screen: both end bold, as 22 does.
+    t[2] = t[21] = t[22] = {Bold, 0};
+    t[5] = t[6] = {Blink, 1};
+    t[7] = {Reverse, 1};
+    t[8] = {Concealed, 1};
+    t[25] = {Blink, 0};
+    t[27] = {Reverse, 0};
+    t[28] = {Concealed, 0};
+    t[39] = {Foreground, 7};
+    t[49] = {Background, 0};
+    return t;  // underline (4, 24) and the rest set nothing that shows
+}();
+
+// Text bytes that are not simply drawn as their glyph.
+constexpr std::array<bool, 256> IsControl = [] {
+    std::array<bool, 256> t{};
+    for (uint8_t b : {Backspace, Tab, LineFeed, CarriageReturn, EndOfText, Esc}) t[b] = true;
+    return t;
+}();
+
+// A cell is stored as one 16-bit word so that text memory's byte pair order
+// holds on a little-endian machine (and so that writing cells never aliases
+// the record's other fields).
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint16_t CellWord(uint8_t character, uint8_t attribute) {
+    return static_cast<uint16_t>(character | attribute << 8);
+}
+
+StandardStateRecord& S() {
+    return StandardState;
+}
+
+uint16_t* CellOf(int x, int y) {
+    return S().Canvas.data() + static_cast<size_t>(S().Top + y) * StandardColumns + x;
+}
+
+void MarkDirty(int first, int last) {
+    StandardStateRecord& s = S();
+    s.DirtyFirst = std::min(s.DirtyFirst, first);
+    s.DirtyLast = std::max(s.DirtyLast, last);
+}
+
+// The piece reaches at least down to the cursor's row.
+void Reach() {
+    S().Rows = std::max(S().Rows, S().Top + S().Y + 1);
+}
+
+void FillCells(uint16_t* cell, int count, uint8_t attribute) {
+    std::fill(cell, cell + count, CellWord(Blank, attribute));
+}
+
+// A new row at the bottom of the screen; a full canvas first drops rows
+// from its top.
+void ScrollUp() {
+    StandardStateRecord& s = S();
+    if (s.Top + s.ScreenRows >= CanvasRowLimit) {
+        s.Canvas.erase(s.Canvas.begin(), s.Canvas.begin() + DropStep * StandardColumns);
+        s.Top -= DropStep;
+        s.Rows = std::max(0, s.Rows - DropStep);
+        s.DroppedRows += DropStep;
+    }
+    s.Top++;
+    s.Canvas.resize(static_cast<size_t>(s.Top + s.ScreenRows) * StandardColumns);
+    FillCells(CellOf(0, s.ScreenRows - 1), StandardColumns, DefaultAttribute);
+    MarkDirty(0, s.ScreenRows - 1);
+}
+
+void NextLine() {
+    StandardStateRecord& s = S();
+    s.X = 0;
+    if (s.Y == s.ScreenRows - 1)
+        ScrollUp();
+    else
+        s.Y++;
+}
+
+void UpdateAttribute() {
+    StandardStateRecord& s = S();
+    const uint8_t* r = s.Rendition;
+    int fg = r[Foreground] | (r[Bold] ? 8 : 0);
+    int bg = r[Background];
+    if (r[Reverse]) std::swap(fg, bg);
+    if (r[Concealed]) fg = bg;
+    bool bit7 = s.IceColours ? (bg & 8) != 0 || r[Blink] : r[Blink];
+    s.Attribute = static_cast<uint8_t>((fg & 15) | (bg & 7) << 4 | (bit7 ? 0x80 : 0));
+}
+
+// A run of glyphs from the cursor on: row by row, wrapping at column 80, or
+// with autowrap off overwriting the last column.
+void DrawGlyphs(const uint8_t* bytes, int count) {
+    StandardStateRecord& s = S();
+    const uint8_t attribute = s.Attribute;
+    while (count > 0) {
+        int n = std::min(count, StandardColumns - s.X);
+        uint16_t* cell = CellOf(s.X, s.Y);
+        for (int i = 0; i < n; i++) cell[i] = CellWord(bytes[i], attribute);
+        MarkDirty(s.Y, s.Y);
+        Reach();
+        bytes += n;
+        count -= n;
+        s.X += n;
+        if (s.X == StandardColumns) {
+            if (s.AutoWrap) {
+                NextLine();
+            } else {
+                s.X = StandardColumns - 1;
+                if (count > 0) {
+                    // The rest overwrite the last column; the last of them stays.
+                    bytes += count - 1;
+                    count = 1;
+                }
+            }
+        }
+    }
+}
+
+void Control(uint8_t b) {
+    StandardStateRecord& s = S();
+    switch (b) {
+        case Backspace:
+            if (s.X > 0) s.X--;
+            break;
+        case Tab: s.X = std::min(StandardColumns - 1, (s.X / 8 + 1) * 8); break;
+        case LineFeed: NextLine(); break;  // column 1 too: many files lost their CRs
+        case CarriageReturn: s.X = 0; break;
+        case EndOfText: s.Ended = true; break;
+        default: break;
+    }
+}
+
+// ---- Sequences -----------------------------------------------------------------
+
+int Parameter(int i, int otherwise) {
+    const StandardStateRecord& s = S();
+    return i < s.ParameterCount && i < MaxParameters ? s.Parameters[i] : otherwise;
+}
+
+// A count parameter: missing or 0 means 1.
+int Count(int i) {
+    int n = Parameter(i, 1);
+    return n == 0 ? 1 : n;
+}
+
+int Clamp(int v, int low, int high) {
+    return v < low ? low : v > high ? high : v;
+}
+
+// ED 0 cursor to end, 1 start to cursor, 2 the whole screen (and home, as
+// the DOS console did, which art relies on).
+void EraseInDisplay(int mode) {
+    StandardStateRecord& s = S();
+    const uint8_t a = s.Attribute;
+    if (mode == 0) {
+        FillCells(CellOf(s.X, s.Y), StandardColumns - s.X, a);
+        for (int y = s.Y + 1; y < s.ScreenRows; y++) FillCells(CellOf(0, y), StandardColumns, a);
+        MarkDirty(s.Y, s.ScreenRows - 1);
+    } else if (mode == 1) {
+        for (int y = 0; y < s.Y; y++) FillCells(CellOf(0, y), StandardColumns, a);
+        FillCells(CellOf(0, s.Y), s.X + 1, a);
+        MarkDirty(0, s.Y);
+    } else if (mode == 2) {
+        for (int y = 0; y < s.ScreenRows; y++) FillCells(CellOf(0, y), StandardColumns, a);
+        MarkDirty(0, s.ScreenRows - 1);
+        s.X = 0;
+        s.Y = 0;
+    }
+}
+
+void EraseInLine(int mode) {
+    StandardStateRecord& s = S();
+    if (mode == 0)
+        FillCells(CellOf(s.X, s.Y), StandardColumns - s.X, s.Attribute);
+    else if (mode == 1)
+        FillCells(CellOf(0, s.Y), s.X + 1, s.Attribute);
+    else if (mode == 2)
+        FillCells(CellOf(0, s.Y), StandardColumns, s.Attribute);
+    else
+        return;
+    MarkDirty(s.Y, s.Y);
+}
+
+// 38;5;n or 38;2;r;g;b (the same after 48) from parameter i, the 38 or 48;
+// returns the index of the last parameter it used.
+int ExtendedColour(int i, uint8_t& colour) {
+    int kind = Parameter(i + 1, -1);
+    if (kind == 5) {
+        int n = Parameter(i + 2, -1);
+        if (n >= 0 && n <= 255) colour = Nearest256[n];
+        return i + 2;
+    }
+    if (kind == 2) {
+        int r = Parameter(i + 2, 0), g = Parameter(i + 3, 0), b = Parameter(i + 4, 0);
+        colour = NearestColour(std::min(r, 255), std::min(g, 255), std::min(b, 255));
+        return i + 4;
+    }
+    return i + 1;
+}
+
+void SelectGraphicRendition() {
+    StandardStateRecord& s = S();
+    uint8_t* r = s.Rendition;
+    int count = std::max(1, std::min(s.ParameterCount, MaxParameters));
+    for (int i = 0; i < count; i++) {
+        int p = s.ParameterCount == 0 ? 0 : s.Parameters[i];
+        if (p == 0) {
+            std::copy(std::begin(DefaultRendition), std::end(DefaultRendition), r);
+        } else if (p == 38) {
+            i = ExtendedColour(i, r[Foreground]);
+        } else if (p == 48) {
+            i = ExtendedColour(i, r[Background]);
+        } else if (p < SgrParameters) {
+            r[RenditionSteps[p].Field] = RenditionSteps[p].Value;
+        }
+    }
+    UpdateAttribute();
+}
+
+// ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the foreground.
+void TrueColour() {
+    StandardStateRecord& s = S();
+    if (s.ParameterCount != 4) return;
+    uint8_t c = NearestColour(std::min(Parameter(1, 0), 255), std::min(Parameter(2, 0), 255),
+                              std::min(Parameter(3, 0), 255));
+    if (Parameter(0, 0) == 0)
+        s.Rendition[Background] = c;
+    else if (Parameter(0, 0) == 1)
+        s.Rendition[Foreground] = c;
+    UpdateAttribute();
+}
+
+void SetPrivateMode(bool on) {
+    StandardStateRecord& s = S();
+    for (int i = 0; i < std::min(s.ParameterCount, MaxParameters); i++) {
+        switch (s.Parameters[i]) {
+            case 7: s.AutoWrap = on; break;
+            case 25: s.CursorVisible = on; break;
+            case 33:
+                s.IceColours = on;
+                UpdateAttribute();
+                break;
+            default: break;
+        }
+    }
+}
+
+void ExecuteSequence(uint8_t final) {
+    StandardStateRecord& s = S();
+    if (s.Intermediate) return;
+    if (s.Private == '?') {
+        if (final == 'h' || final == 'l') SetPrivateMode(final == 'h');
+        return;
+    }
+    if (s.Private != 0) return;
+    const int lastRow = s.ScreenRows - 1, lastColumn = StandardColumns - 1;
+    switch (final) {
+        case 'A': s.Y = std::max(0, s.Y - Count(0)); break;
+        case 'B': s.Y = std::min(lastRow, s.Y + Count(0)); break;
+        case 'C': s.X = std::min(lastColumn, s.X + Count(0)); break;
+        case 'D': s.X = std::max(0, s.X - Count(0)); break;
+        case 'E':
+            s.Y = std::min(lastRow, s.Y + Count(0));
+            s.X = 0;
+            break;
+        case 'F':
+            s.Y = std::max(0, s.Y - Count(0));
+            s.X = 0;
+            break;
+        case 'G': s.X = Clamp(Count(0) - 1, 0, lastColumn); break;
+        case 'd': s.Y = Clamp(Count(0) - 1, 0, lastRow); break;
+        case 'H':
+        case 'f':
+            s.Y = Clamp(Count(0) - 1, 0, lastRow);
+            s.X = Clamp(Count(1) - 1, 0, lastColumn);
+            break;
+        case 'J': EraseInDisplay(Parameter(0, 0)); break;
+        case 'K': EraseInLine(Parameter(0, 0)); break;
+        case 'm': SelectGraphicRendition(); return;
+        case 's':
+            if (s.ParameterCount == 0) {
+                s.SavedX = s.X;
+                s.SavedY = s.Y;
+            }
+            return;
+        case 'u':
+            s.X = s.SavedX;
+            s.Y = std::min(s.SavedY, lastRow);
+            break;
+        case 't': TrueColour(); return;
+        default: return;  // any other sequence is dropped whole
+    }
+    Reach();
+}
+
+void ExecuteEscape(uint8_t final) {
+    StandardStateRecord& s = S();
+    switch (final) {
+        case '7':
+            s.SavedX = s.X;
+            s.SavedY = s.Y;
+            break;
+        case '8':
+            s.X = s.SavedX;
+            s.Y = std::min(s.SavedY, s.ScreenRows - 1);
+            break;
+        default: break;
+    }
+}
+
+void StartSequence() {
+    StandardStateRecord& s = S();
+    s.Parse = StandardParse::Sequence;
+    s.ParameterCount = 0;
+    s.Private = 0;
+    s.Intermediate = false;
+}
+
+// The music text begins with the "M" of the introducer; the player reads it
+// with the byte after it, which is kept when it is one of the music modes
+// (MF, MB, MN, ML, MS) and otherwise set apart by a blank.
+void MusicByte(uint8_t b) {
+    StandardStateRecord& s = S();
+    if (b == EndOfText) {
+        s.Ended = true;
+        return;
+    }
+    if (b == ShiftOut) {
+        ShowStandard();
+        PlayMusic(s.MusicText);
+        s.Parse = StandardParse::Text;
+        return;
+    }
+    if (s.MusicText.Length == 1) {
+        uint8_t upper = b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 32) : b;
+        if (upper != 'F' && upper != 'B' && upper != 'N' && upper != 'L' && upper != 'S')
+            s.MusicText.Append(' ');
+    }
+    s.MusicText.Append(b);
+}
+
+void SequenceByte(uint8_t b) {
+    StandardStateRecord& s = S();
+    if (b >= '0' && b <= '9') {
+        if (s.ParameterCount == 0) s.ParameterCount = 1;
+        int i = s.ParameterCount - 1;
+        if (i < MaxParameters) s.Parameters[i] = std::min(9999, s.Parameters[i] * 10 + b - '0');
+    } else if (b == ';' || b == ':') {
+        if (s.ParameterCount == 0) s.ParameterCount = 1;
+        if (s.ParameterCount < MaxParameters) s.Parameters[s.ParameterCount] = 0;
+        s.ParameterCount++;
+    } else if (b >= 0x3C && b <= 0x3F) {
+        // A private marker counts only as the sequence's first byte.
+        if (s.ParameterCount == 0 && s.Private == 0 && !s.Intermediate)
+            s.Private = b;
+        else
+            s.Intermediate = true;
+    } else if (b >= 0x20 && b <= 0x2F) {
+        s.Intermediate = true;
+    } else if (b >= 0x40 && b <= 0x7E) {
+        s.Parse = StandardParse::Text;
+        if ((b == 'M' || b == 'N') && s.ParameterCount == 0 && s.Private == 0 && !s.Intermediate) {
+            s.Parse = StandardParse::Music;
+            s.MusicText = "M";
+            return;
+        }
+        ExecuteSequence(b);
+    } else if (b == Esc) {
+        s.Parse = StandardParse::Escape;
+    } else if (b < 0x20) {
+        Control(b);  // controls act inside a sequence, which goes on
+    } else {
+        // A byte no sequence holds: the sequence is dropped, the byte shown.
+        s.Parse = StandardParse::Text;
+        DrawGlyphs(&b, 1);
+    }
+}
+
+void EscapeByte(uint8_t b) {
+    StandardStateRecord& s = S();
+    if (b == '[') {
+        StartSequence();
+        s.Parameters[0] = 0;
+    } else if (b >= 0x20 && b <= 0x2F) {
+        // An intermediate: the escape sequence goes on to its final byte.
+    } else if (b >= 0x30 && b <= 0x7E) {
+        s.Parse = StandardParse::Text;
+        ExecuteEscape(b);
+    } else if (b == Esc) {
+        // Starts again.
+    } else if (b < 0x20) {
+        Control(b);
+    } else {
+        s.Parse = StandardParse::Text;
+        DrawGlyphs(&b, 1);
+    }
+}
+
+// A control sequence of parameters only (digits and ";") that lies whole in
+// the bytes from the ESC at from: collected and executed in one go, as the
+// byte-by-byte path would. Returns its length, or 0 when it must go byte by
+// byte (it runs past the bytes, holds other bytes, or starts music).
+int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
+    StandardStateRecord& s = S();
+    int i = from + 1;
+    if (i >= length || bytes[i] != '[') return 0;
+    i++;
+    int count = 0, value = 0;
+    bool inParameter = false;
+    for (; i < length; i++) {
+        uint8_t b = bytes[i];
+        if (b >= '0' && b <= '9') {
+            value = std::min(9999, value * 10 + b - '0');
+            inParameter = true;
+        } else if (b == ';') {
+            if (count < MaxParameters) s.Parameters[count] = value;
+            count++;
+            value = 0;
+            inParameter = true;
+        } else {
+            break;
+        }
+    }
+    if (i == length) return 0;
+    uint8_t final = bytes[i];
+    if (final < 0x40 || final > 0x7E) return 0;
+    if (inParameter) {
+        if (count < MaxParameters) s.Parameters[count] = value;
+        count++;
+    }
+    if ((final == 'M' || final == 'N') && count == 0) return 0;
+    s.ParameterCount = count;
+    s.Private = 0;
+    s.Intermediate = false;
+    ExecuteSequence(final);
+    return i - from + 1;
+}
+
+}  // namespace
+
+void StartStandard(int screenRows, bool iceColours) {
+    StandardStateRecord& s = StandardState;
+    std::vector<uint16_t> canvas = std::move(s.Canvas);
+    s = StandardStateRecord{};
+    s.ScreenRows = Clamp(screenRows, 1, MaxScreenRows);
+    canvas.assign(static_cast<size_t>(s.ScreenRows) * StandardColumns,
+                  CellWord(Blank, DefaultAttribute));
+    s.Canvas = std::move(canvas);
+    s.IceColours = iceColours;
+    UpdateAttribute();
+    MarkDirty(0, s.ScreenRows - 1);
+}
+
+[[gnu::flatten]] void WriteStandard(const uint8_t* bytes, int length) {
+    StandardStateRecord& s = StandardState;
+    int i = 0;
+    while (i < length && !s.Ended) {
+        if (s.Parse == StandardParse::Text) {
+            int run = i;
+            while (run < length && !IsControl[bytes[run]]) run++;
+            if (run > i) {
+                DrawGlyphs(bytes + i, run - i);
+                i = run;
+                continue;
+            }
+            if (bytes[i] == Esc) {
+                int n = WholeSequenceAt(bytes, i, length);
+                if (n > 0) {
+                    i += n;
+                    continue;
+                }
+            }
+            uint8_t b = bytes[i++];
+            if (b == Esc)
+                s.Parse = StandardParse::Escape;
+            else
+                Control(b);
+            continue;
+        }
+        uint8_t b = bytes[i++];
+        switch (s.Parse) {
+            case StandardParse::Escape: EscapeByte(b); break;
+            case StandardParse::Sequence: SequenceByte(b); break;
+            case StandardParse::Music: MusicByte(b); break;
+            case StandardParse::Text: break;
+        }
+    }
+}
+
+void ShowStandard() {
+    StandardStateRecord& s = StandardState;
+    for (int y = s.DirtyFirst; y <= s.DirtyLast; y++)
+        CopyToTextRow(y + 1, reinterpret_cast<const uint8_t*>(CellOf(0, y)));
+    s.DirtyFirst = s.ScreenRows;
+    s.DirtyLast = -1;
+    GotoXY(s.X + 1, s.Y + 1);
+}
+
+const uint8_t* CanvasRow(int row) {
+    return reinterpret_cast<const uint8_t*>(StandardState.Canvas.data() +
+                                            static_cast<size_t>(row) * StandardColumns);
+}
+
+int CanvasRows() {
+    return StandardState.Rows;
+}
