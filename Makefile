@@ -5,20 +5,13 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-<<<<<<< HEAD
-# Debian packages the build, the programs and the tests need.
-PACKAGES = build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libncurses-dev libsdl2-dev libsdl2-ttf-dev libfreetype-dev \
-           libpng-dev libarchive-dev libarchive-tools fonts-pc libvterm-dev xvfb xauth clang \
-           libclang-rt-14-dev
-=======
 # Debian packages that building and running the programs need.
 RUN_PACKAGES = build-essential cmake pkg-config libncurses-dev libsdl2-dev libfreetype-dev \
-               libpng-dev fonts-pc
+               libpng-dev libarchive-dev fonts-pc
 # What the tests, benchmarks, fuzz targets and the package's checks add.
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libvterm-dev \
-                xvfb xauth clang libclang-rt-dev file lintian desktop-file-utils appstream man-db
->>>>>>> main
+                xvfb xauth clang libclang-rt-dev file lintian desktop-file-utils appstream man-db \
+                libarchive-tools
 
 # The programs and the tools that make their assets; the tests, benchmarks
 # and fuzz targets come with `make test`.

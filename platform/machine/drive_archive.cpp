@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -237,9 +238,9 @@ struct TreeBuilder {
         it->second = static_cast<uint32_t>(Store.Nodes.size());
         ArchiveNode node;
         node.Name = parts.back();
-        node.Size = archive_entry_size_is_set(entry)
-                        ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
-                        : 0;
+        node.SizeKnown = archive_entry_size_is_set(entry);
+        if (node.SizeKnown)
+            node.Size = static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
         node.Time = time;
         node.Header = header;
         node.Path = path;
@@ -296,7 +297,7 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
                 return false;
             }
         }
-        if (archive_entry_size_is_set(entry) &&
+        if (node.SizeKnown && archive_entry_size_is_set(entry) &&
             static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) != node.Size) {
             error = "the archive has changed since it was opened";
             CloseReader(r);
@@ -335,6 +336,33 @@ la_ssize_t ReadData(ArchiveStore& s, int file, uint8_t* buffer, size_t count, st
     }
     r.Consumed += static_cast<uint64_t>(n);
     return n;
+}
+
+// A small entry's data from the cache, or null.
+std::shared_ptr<const std::string> Cached(ArchiveStore& s, uint32_t node) {
+    for (ArchiveCachedEntry& c : s.Cache)
+        if (c.Node == node) {
+            c.LastUse = ++s.UseCounter;
+            return c.Data;
+        }
+    return nullptr;
+}
+
+// Keeps a small entry's data, putting out the entries used longest ago to
+// make room; files still reading them keep theirs until they close.
+std::shared_ptr<const std::string> Keep(ArchiveStore& s, uint32_t node, std::string data) {
+    auto kept = std::make_shared<const std::string>(std::move(data));
+    while (!s.Cache.empty() && s.CacheBytes + kept->size() > ArchiveCacheBytes) {
+        auto oldest = std::min_element(s.Cache.begin(), s.Cache.end(),
+                                       [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
+                                           return a.LastUse < b.LastUse;
+                                       });
+        s.CacheBytes -= oldest->Data->size();
+        s.Cache.erase(oldest);
+    }
+    s.Cache.push_back({node, kept, ++s.UseCounter});
+    s.CacheBytes += kept->size();
+    return kept;
 }
 
 }  // namespace
@@ -408,6 +436,8 @@ void ArchiveUnmount(ArchiveStore& s) {
         r = ArchiveReader{};
     }
     for (ArchiveFile& f : s.Files) f = ArchiveFile{};
+    s.Cache.clear();
+    s.CacheBytes = 0;
     if (s.Descriptor >= 0) close(s.Descriptor);
     s.Descriptor = -1;
     s.Nodes.clear();
@@ -441,28 +471,52 @@ int ArchiveOpen(ArchiveStore& s, uint32_t node, std::string& error) {
     f = ArchiveFile{};
     f.Open = true;
     f.Node = node;
-    // The first block is read now: an entry of a method libarchive does not
-    // know, or an encrypted one, fails here rather than in the middle.
-    f.Head.resize(HeadBytes);
-    la_ssize_t n = ReadData(s, file, f.Head.data(), f.Head.size(), error);
-    if (n < 0) {
-        Note(s, s.Nodes[node].Path, "cannot be read: " + error);
-        f = ArchiveFile{};
-        return -1;
+    const ArchiveNode& n = s.Nodes[node];
+    bool small = n.SizeKnown && n.Size <= ArchiveCachedEntryBytes;
+    if (small && (f.Data = Cached(s, node))) return file;
+    // A small entry is read whole; of a larger one the first block. Either
+    // way an entry of a method libarchive does not know, or an encrypted
+    // one, fails here rather than in the middle.
+    std::string data;
+    data.resize(small ? static_cast<size_t>(n.Size) : HeadBytes);
+    size_t got = 0;
+    while (got < data.size()) {
+        la_ssize_t part = ReadData(s, file, reinterpret_cast<uint8_t*>(data.data()) + got,
+                                   data.size() - got, error);
+        if (part < 0) {
+            Note(s, n.Path, "cannot be read: " + error);
+            f = ArchiveFile{};
+            return -1;
+        }
+        if (part == 0) break;
+        got += static_cast<size_t>(part);
+        f.Position = got;
+        if (!small) break;
     }
-    f.Head.resize(static_cast<size_t>(n));
-    f.Ended = n == 0;
+    data.resize(got);
+    f.Position = 0;
+    if (small) {
+        for (ArchiveReader& r : s.Readers)
+            if (r.Owner == file) r.Owner = -1;
+        f.Data = Keep(s, node, std::move(data));
+    } else {
+        f.Head = std::move(data);
+    }
     return file;
 }
 
 size_t ArchiveRead(ArchiveStore& s, int file, uint8_t* buffer, size_t count) {
     if (file < 0 || file >= ArchiveMaxFiles || !s.Files[file].Open || count == 0) return 0;
     ArchiveFile& f = s.Files[file];
-    if (!f.Head.empty()) {
-        size_t n = std::min(count, f.Head.size());
-        std::memcpy(buffer, f.Head.data(), n);
-        f.Head.erase(f.Head.begin(), f.Head.begin() + static_cast<std::ptrdiff_t>(n));
-        if (f.Head.empty()) f.Head.shrink_to_fit();
+    const ArchiveNode& node = s.Nodes[f.Node];
+    const std::string* whole = f.Data ? f.Data.get() : nullptr;
+    uint64_t end = whole ? whole->size() : node.SizeKnown ? node.Size : UINT64_MAX;
+    if (f.Position >= end) return 0;
+    count = static_cast<size_t>(std::min<uint64_t>(count, end - f.Position));
+    const std::string* from = whole ? whole : f.Position < f.Head.size() ? &f.Head : nullptr;
+    if (from) {
+        size_t n = std::min(count, from->size() - static_cast<size_t>(f.Position));
+        std::memcpy(buffer, from->data() + f.Position, n);
         f.Position += n;
         return n;
     }
@@ -470,13 +524,48 @@ size_t ArchiveRead(ArchiveStore& s, int file, uint8_t* buffer, size_t count) {
     std::string error;
     la_ssize_t n = ReadData(s, file, buffer, count, error);
     if (n < 0) {
-        Note(s, s.Nodes[f.Node].Path, "shown up to byte " + std::to_string(f.Position) + ": " + error);
+        Note(s, node.Path, "shown up to byte " + std::to_string(f.Position) + ": " + error);
         f.Ended = true;
         return 0;
     }
     f.Ended = n == 0;
     f.Position += static_cast<uint64_t>(n);
     return static_cast<size_t>(n);
+}
+
+int64_t ArchiveSeek(ArchiveStore& s, int file, int64_t offset, int whence, std::string& error) {
+    if (file < 0 || file >= ArchiveMaxFiles || !s.Files[file].Open || whence < 0 || whence > 2) {
+        error = "seek in a file that is not open";
+        return -1;
+    }
+    ArchiveFile& f = s.Files[file];
+    const ArchiveNode& node = s.Nodes[f.Node];
+    int64_t base = 0;
+    if (whence == 1) base = static_cast<int64_t>(f.Position);
+    if (whence == 2) {
+        if (!f.Data && !node.SizeKnown) {
+            error = "the entry's size is not known";
+            return -1;
+        }
+        base = static_cast<int64_t>(f.Data ? f.Data->size() : node.Size);
+    }
+    if (offset < -base || offset > INT64_MAX - base) {
+        error = "seek outside the file";
+        return -1;
+    }
+    uint64_t target = static_cast<uint64_t>(base + offset);
+    // Only the data before a place in a stream leads there: a seek is as
+    // far as the bytes it would have to decompress allow.
+    if (!f.Data) {
+        uint64_t from = target >= f.Position ? f.Position : 0;
+        if (target - from > ArchiveMaxSeekBytes) {
+            error = "too far into a large entry of the archive to seek";
+            return -1;
+        }
+        if (target < f.Position) f.Ended = false;
+    }
+    f.Position = target;
+    return static_cast<int64_t>(target);
 }
 
 void ArchiveClose(ArchiveStore& s, int file) {

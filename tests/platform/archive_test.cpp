@@ -179,40 +179,80 @@ TEST(ArchiveStore, ReadsEveryFormatTheWriterMakes) {
     }
 }
 
-// More files open than there are readers, read in turns, forwards and back
-// in the archive's order: each reader that is taken away is found again at
-// the right byte.
+// More large files open than there are readers, read in turns, forwards
+// and back in the archive's order: each reader that is taken away is found
+// again at the right byte. Small files come whole from the cache.
 TEST(ArchiveStore, FilesOpenTogetherReadInTurns) {
     std::vector<MadeEntry> entries;
-    std::vector<std::string> data;
-    for (int i = 0; i < 5; i++) {
-        data.push_back(ArtBytes(20000 + 3000 * i, 10 + i));
-        entries.push_back({NumberedName("F", i), data.back()});
-    }
+    for (int i = 0; i < 4; i++)
+        entries.push_back({NumberedName("F", i), ArtBytes(i == 3 ? 3000 : (1 << 20) + 5000 * i, 10 + i)});
     Made m(entries);
     ASSERT_TRUE(m.Mount()) << m.Error;
-    int order[] = {4, 0, 2, 1, 3};
-    int files[5];
-    std::string read[5];
+    const int order[] = {2, 0, 3, 1};
+    int files[4];
+    std::string read[4];
     std::string error;
     for (int i : order) {
         files[i] = ArchiveOpen(m.Store, static_cast<uint32_t>(ArchiveFind(m.Store, {entries[i].Path})), error);
         ASSERT_GE(files[i], 0) << error;
     }
-    uint8_t buffer[777];
+    std::vector<uint8_t> buffer(50000);
     for (bool more = true; more;) {
         more = false;
         for (int i : order)
-            if (size_t n = ArchiveRead(m.Store, files[i], buffer, sizeof buffer)) {
-                read[i].append(reinterpret_cast<const char*>(buffer), n);
+            if (size_t n = ArchiveRead(m.Store, files[i], buffer.data(), buffer.size())) {
+                read[i].append(reinterpret_cast<const char*>(buffer.data()), n);
                 more = true;
             }
     }
-    for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(read[i], data[i]) << i;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(read[i], entries[i].Bytes) << i;
         ArchiveClose(m.Store, files[i]);
     }
     EXPECT_EQ(AllNotes(m.Store), "");
+}
+
+// Seeks as a reader of a record at a file's end makes them: to the end, back
+// from it, and to the start again, in a small file and in a large one; a
+// place too far into a large entry is refused rather than decompressed.
+TEST(ArchiveStore, SeeksWithinWhatCanBeDecompressed) {
+    std::string small = ArtBytes(5000, 3), large = ArtBytes(3 << 20, 4);
+    Made m({{"SMALL.ANS", small}, {"LARGE.ANS", large}, {"HUGE.ANS", "", 40 << 20}});
+    ASSERT_TRUE(m.Mount()) << m.Error;
+    struct Step {
+        int64_t Offset;
+        int Whence;
+        int64_t Expected;  // -1: refused
+    };
+    for (const auto& [name, data] : {std::pair{"SMALL.ANS", small}, std::pair{"LARGE.ANS", large}}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        int file = ArchiveOpen(m.Store, static_cast<uint32_t>(ArchiveFind(m.Store, {name})), error);
+        ASSERT_GE(file, 0) << error;
+        int64_t size = static_cast<int64_t>(data.size());
+        const Step steps[] = {{0, 2, size}, {-300, 2, size - 300}, {-100, 1, size - 400},
+                              {0, 0, 0},    {-1, 0, -1},          {1000, 0, 1000}};
+        for (const Step& step : steps) {
+            ASSERT_EQ(ArchiveSeek(m.Store, file, step.Offset, step.Whence, error), step.Expected)
+                << step.Offset << " " << step.Whence;
+            if (step.Expected < 0) continue;
+            char buffer[200];
+            size_t n = ArchiveRead(m.Store, file, reinterpret_cast<uint8_t*>(buffer), sizeof buffer);
+            EXPECT_EQ(std::string(buffer, n), data.substr(static_cast<size_t>(step.Expected), 200));
+            ArchiveSeek(m.Store, file, step.Expected, 0, error);
+        }
+        ArchiveClose(m.Store, file);
+    }
+    std::string error;
+    int file = ArchiveOpen(m.Store, static_cast<uint32_t>(ArchiveFind(m.Store, {"HUGE.ANS"})), error);
+    ASSERT_GE(file, 0) << error;
+    EXPECT_EQ(ArchiveSeek(m.Store, file, -128, 2, error), -1);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(ArchiveSeek(m.Store, file, 1000, 0, error), 1000);
+    uint8_t byte = 1;
+    EXPECT_EQ(ArchiveRead(m.Store, file, &byte, 1), 1u);
+    EXPECT_EQ(byte, 0);
+    ArchiveClose(m.Store, file);
 }
 
 // Patches the compression method of an entry of a stored ZIP, in its local
