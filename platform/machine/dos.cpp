@@ -340,7 +340,7 @@ std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot) 
     return ListFolder(hostDir, isRoot, ok);
 }
 
-bool DosMount(const std::string& driveOption, std::string& error) {
+bool DosMount(const std::string& driveOption, std::string& error, const std::string& startFolder) {
     DosCloseAll();
     DosUnit& dos = TheMachine.Dos;
     dos.Mounted = false;
@@ -359,9 +359,11 @@ bool DosMount(const std::string& driveOption, std::string& error) {
         return true;
     }
 
-    char* cwd = getcwd(nullptr, 0);
+    char* cwd = startFolder.empty() ? getcwd(nullptr, 0) : realpath(startFolder.c_str(), nullptr);
     if (!cwd) {
-        error = std::string("cannot find the current folder: ") + std::strerror(errno);
+        error = "cannot find the " +
+                (startFolder.empty() ? std::string("current folder") : "folder " + startFolder) +
+                ": " + std::strerror(errno);
         return false;
     }
     std::string current = cwd;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,27 @@ TEST(ViewerInATerminal, CtrlCEndsWith255AndRestoresTheModes) {
     EXPECT_TRUE(s.CursorVisible);
     EXPECT_TRUE(SameModes(s.Before, s.Modes()));
     EXPECT_NE(s.ScreenText().find("^C"), std::string::npos);
+}
+
+// With no display, auto shows the PC in the controlling terminal even when
+// standard output is a pipe (as in `morvik-viewer | tee log`); the last
+// screen, without colours, goes down the pipe.
+TEST(ViewerInATerminal, AutoUsesTheControllingTerminalWhenStdoutIsAPipe) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    std::string piped = folder.Path + "/stdout";
+    PtySession s(ProgramPath("viewer"), {"--clock=virtual", "--drive=" + ArtFolder(folder)},
+                 {"TERM=xterm-256color", "DISPLAY=", "WAYLAND_DISPLAY="}, 100, 30, piped);
+    ASSERT_TRUE(s.WaitForText("THREE.ANS")) << s.ScreenText();
+    EXPECT_TRUE(s.AltScreen);
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_FALSE(s.AltScreen);
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+    std::ifstream in(piped);
+    std::string last((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(last.find("Kovarc"), std::string::npos) << last;
+    EXPECT_EQ(last.find('\x1b'), std::string::npos);
 }
 
 TEST(IntroInATerminal, PictureInHalfBlocksThenTheCreditsStay) {
