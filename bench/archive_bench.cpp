@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/machine/drive_archive.h"
 #include "tests/support/archive_maker.h"
 
