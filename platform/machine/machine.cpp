@@ -73,7 +73,7 @@ void TakeHostInput(int64_t hostDeadlineNs) {
 }
 
 bool PersonAtFrontEnd() {
-    return TheMachine.Host->PersonAtIt;
+    return TheMachine.Host && TheMachine.Host->PersonAtIt;
 }
 
 void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {

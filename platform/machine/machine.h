@@ -114,6 +114,7 @@ struct DosUnit {
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
     std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
     bool BreakCheck = true;
+    int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
     uint64_t UseCounter = 0;
