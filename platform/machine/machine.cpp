@@ -66,10 +66,16 @@ void TakeHostInput(int64_t hostDeadlineNs) {
     input.Room = KeyboardPlaces - m.Keyboard.Count;
     input.Signal = &m.SignalSeen;
     m.Host->Wait(Frame(), hostDeadlineNs, input);
+    m.LastHostInputNs = HostNowNs();
     for (int i = 0; i < input.KeyCount; i++) KeyboardPush(input.Keys[i].Char, input.Keys[i].Scan);
     for (int i = 0; i < input.Screenshots; i++) SaveNumberedScreenshot();
     if (input.HangUp && !m.SignalSeen) m.SignalSeen = SIGHUP;
     for (int i = 0; i < input.Breaks; i++) RaiseBreak();
+}
+
+void PollHostInput() {
+    constexpr int64_t FrameNs = 1000000000 / 70;
+    if (HostNowNs() - TheMachine.LastHostInputNs >= FrameNs) TakeHostInput(0);
 }
 
 bool PersonAtFrontEnd() {

@@ -149,6 +149,7 @@ struct Machine {
     const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
+    int64_t LastHostInputNs = 0;  // host time of the last wait through the front end
     volatile int SignalSeen = 0;  // a host signal that ends the program
     // Outputs that could not be written in full, told once the host's
     // terminal is back; the run then ends with OutputFailedStatus.
@@ -171,6 +172,10 @@ void PresentScreen();
 // acts on what the user did: keys into the keyboard buffer, Ctrl-Breaks
 // raised, a hang-up taken as SIGHUP.
 void TakeHostInput(int64_t hostDeadlineNs);
+// Polls the front end for input unless it was asked less than a frame of
+// host time ago: a program that checks for a key after every line would
+// otherwise spend its time asking.
+void PollHostInput();
 // Whether someone sees the screen and can type.
 bool PersonAtFrontEnd();
 
