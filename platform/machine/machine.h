@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/host/host.h"
 #include "platform/machine/cp437.h"
+#include "platform/machine/drive.h"
 #include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
 #include "platform/machine/video.h"
@@ -93,7 +95,7 @@ inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
 struct DosDirEntry {
-    std::string HostName;  // the name in the host folder
+    std::string StoreName;  // the name in the drive store
     std::string DosName;   // NAME.EXT as the drive shows it
     uint8_t Attribute = 0;
     int32_t Size = 0;
@@ -105,14 +107,14 @@ struct DosSearchSlot {
     uint64_t LastUse = 0;
 };
 struct DosFile {
-    int Descriptor = -1;  // host descriptor, -1 when the handle is free
+    std::unique_ptr<DriveFile> File;  // null when the handle is free
     std::string DosPath;  // C:\ART\FILE.ANS, for messages
 };
 struct DosUnit {
     bool Mounted = false;
-    std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
+    std::unique_ptr<DriveStore> Store;  // what C:\ shows
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
-    std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
+    DrivePath CurrentPath;   // store names of the folders of CurrentDir
     bool BreakCheck = true;
     int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
@@ -271,7 +273,8 @@ void DosCloseAll();
 bool DosValidShortName(const std::string& hostName);
 std::string DosMatchPattern(const std::string& pattern);  // 11-byte FCB form
 bool DosPatternMatches(const uint8_t pattern[11], const std::string& dosName);
-std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot);
+// A folder's entries as the drive shows them.
+std::vector<DosDirEntry> DosListFolder(DriveStore& store, const DrivePath& folder);
 
 // ---- Key script (keyscript.cpp) ----------------------------------------------------
 bool ParseKeyScript(const std::string& script, std::vector<KeyToken>& tokens, std::string& error);
