@@ -13,12 +13,14 @@
 
 #include "platform/console.h"
 #include "platform/host/host.h"
+#include "platform/host/render.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/drive.h"
 #include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
 #include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
+#include "platform/record/video_file.h"
 #include "platform/services.h"
 
 enum class ClockKind { Virtual, Real };
@@ -37,6 +39,7 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
+    std::string Record;      // --record: a video of the run
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -92,6 +95,19 @@ struct SpeakerUnit {
 inline constexpr uint16_t BellDivisor = 1331;
 inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
 
+// The video of the run: a frame at every retrace, the speaker beside it.
+struct RecordUnit {
+    bool Active = false;
+    VideoFile File;
+    uint64_t NextRetrace = 0;  // the first retrace whose frame is still to come
+    SynthUnit Synth;           // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+};
+
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
 struct DosDirEntry {
@@ -146,6 +162,7 @@ struct Machine {
     VideoUnit Video;
     ConsoleUnit Console;
     SpeakerUnit Speaker;
+    RecordUnit Record;
     DosUnit Dos;
     ScriptUnit Script;
     const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
@@ -184,6 +201,8 @@ bool PersonAtFrontEnd();
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
+// The machine time at which the run ends, or NoDeadline.
+uint64_t MachineTimeLimit();
 // The clock as the front end may follow it.
 HostClock ClockForHost();
 // Lets machine time pass up to the deadline: presents what changed, takes
@@ -260,6 +279,22 @@ void SpeakerSettle(uint64_t now);
 uint64_t SpeakerNextChange();
 // Renders the speaker as 44.1 kHz mono samples from machine time from to to.
 void SpeakerCatchUp(uint64_t to);
+
+// ---- Video recording (record/video_recorder.cpp) ----------------------------------
+// Starts the recording of --record; false with a one-line message when it
+// cannot be recorded.
+bool RecordOpen(std::string& error);
+// Hands the recording every retrace's frame up to machine time now. A write
+// error ends the run.
+void RecordCatchUp(uint64_t now);
+// The speaker changed at machine time now.
+void RecordSpeaker(uint64_t now, bool on, uint16_t divisor);
+// Completes the recording at the current machine time; false with a message.
+bool RecordFinish(std::string& error);
+// The first machine time whose frame is still to be recorded.
+inline uint64_t RecordDue() {
+    return TheMachine.Record.Active ? TheMachine.Record.NextRetrace * TicksPerRetrace : NoDeadline;
+}
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
 // Shows the host folder as drive C:. Without a drive option C:\ is the parent
