@@ -17,30 +17,11 @@ int64_t HostTimeOf(uint64_t ticks) {
     return Clock().RealBaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }
 
-// Scripted runs end at the time limit; a person at a terminal or window
-// may look at the art as long as they like, unless --max-time says otherwise.
-uint64_t TimeLimit() {
-    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
-    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
-}
-
 void CheckTimeLimit() {
-    uint64_t limit = TimeLimit();
+    uint64_t limit = MachineTimeLimit();
     if (Clock().Now >= limit) {
         Clock().Now = limit;
         EndScriptedRun("the machine time limit was reached");
-    }
-}
-
-// Offers the recorders every retrace that machine time has passed, with the
-// screen as it is: time that jumped (a wait on the virtual clock) changed
-// nothing on it.
-void PassRetraces() {
-    Machine& m = TheMachine;
-    while (m.NextRetrace <= Clock().Now) {
-        for (auto& r : m.Recorders)
-            if (r->WantsFrames()) r->Frame(m.Video, m.NextRetrace);
-        m.NextRetrace += TicksPerRetrace;
     }
 }
 
@@ -56,6 +37,25 @@ void PresentIfChanged() {
 }
 
 }  // namespace
+
+// The screen is as it was when machine time passed the retraces: time that
+// jumped (a wait on the virtual clock) changed nothing on it.
+void PassRetraces() {
+    Machine& m = TheMachine;
+    if (m.NextRetrace > Clock().Now) return;
+    while (m.NextRetrace <= Clock().Now) {
+        for (auto& r : m.Recorders)
+            if (r->WantsFrames()) r->Frame(m.Video, m.NextRetrace);
+        m.NextRetrace += TicksPerRetrace;
+    }
+}
+
+// Scripted runs end at the time limit; a person at a terminal or window
+// may look at the art as long as they like, unless --max-time says otherwise.
+uint64_t MachineTimeLimit() {
+    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
+    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
+}
 
 void ClockStart(ClockKind kind) {
     Clock().Kind = kind;
@@ -73,10 +73,7 @@ uint64_t MachineNow() {
         uint64_t ticks = elapsed > 0 ? static_cast<uint64_t>(elapsed) / 1000 * 7 +
                                            static_cast<uint64_t>(elapsed) % 1000 * 7 / 1000
                                      : 0;
-        if (ticks > Clock().Now) {
-            Clock().Now = ticks;
-            PassRetraces();
-        }
+        if (ticks > Clock().Now) Clock().Now = ticks;
     }
     return Clock().Now;
 }
@@ -92,6 +89,10 @@ void SpendTicks(uint64_t ticks) {
 void WaitUntil(uint64_t deadline, bool stopOnKey) {
     for (;;) {
         if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+        // The frames of the retraces up to now show the screen as time reached
+        // them, before any key of the script is typed.
+        MachineNow();
+        PassRetraces();
         ScriptPump();
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();
@@ -113,9 +114,8 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 TakeHostInput(HostNowNs() + 20000000);
                 continue;
             }
-            uint64_t limit = TimeLimit();
+            uint64_t limit = MachineTimeLimit();
             Clock().Now = next < limit ? next : limit;
-            PassRetraces();
             CheckTimeLimit();
             if (PersonAtFrontEnd()) TakeHostInput(0);
         } else {

@@ -80,11 +80,17 @@ void PollHostInput() {
 
 void EndRecorders() {
     Machine& m = TheMachine;
+    MachineNow();
+    PassRetraces();
     SpeakerEndSampling();
     std::vector<std::string> failures;
     for (auto& r : m.Recorders) r->End(m.Video, MachineNow(), failures);
     m.Recorders.clear();
     for (const std::string& failure : failures) ReportOutputFailure(failure);
+}
+
+bool StandardErrorIsFree() {
+    return !TheMachine.Host || !TheMachine.Host->OwnsTerminal;
 }
 
 bool PersonAtFrontEnd() {
@@ -96,7 +102,8 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
         if (TheMachine.Host) TheMachine.Host->Close();
-        EndRecorders();
+        // Outputs still unfinished are dropped with it.
+        TheMachine.Recorders.clear();
         DosCloseAll();
     }
     TheMachine = Machine{};
@@ -130,7 +137,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     SpeakerStartSampling();
     bool frames = false;
     for (auto& r : m.Recorders) frames = frames || r->WantsFrames();
-    m.NextRetrace = frames ? TicksPerRetrace : NoDeadline;
+    m.NextRetrace = frames ? 0 : NoDeadline;
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, m.Opts.AdapterKind,

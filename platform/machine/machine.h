@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/host/host.h"
+#include "platform/host/render.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/drive.h"
 #include "platform/machine/pckeys.h"
@@ -38,6 +39,7 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
+    std::string Record;      // --record: a video of the run
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -173,6 +175,11 @@ void TakeHostInput(int64_t hostDeadlineNs);
 // host time ago: a program that checks for a key after every line would
 // otherwise spend its time asking.
 void PollHostInput();
+// Offers the recorders every retrace up to the current machine time.
+void PassRetraces();
+// Whether standard error is free for messages while the run goes on: no
+// front end draws on the terminal it may be.
+bool StandardErrorIsFree();
 // Ends every recorder at the current machine time: each writes its output,
 // and what failed is reported.
 void EndRecorders();
@@ -182,6 +189,8 @@ bool PersonAtFrontEnd();
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
+// The machine time at which the run ends, or NoDeadline.
+uint64_t MachineTimeLimit();
 // The clock as the front end may follow it.
 HostClock ClockForHost();
 // Lets machine time pass up to the deadline: presents what changed, takes

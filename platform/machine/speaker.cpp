@@ -33,7 +33,7 @@ void Change(bool on, uint16_t divisor, uint64_t at) {
         Spk().Divisor = divisor;
         Spk().Hz = hz;
     }
-    for (auto& r : TheMachine.Recorders) r->SpeakerChanged(on ? hz : 0, at);
+    for (auto& r : TheMachine.Recorders) r->SpeakerChanged(on, Spk().Divisor, at);
     if (Spk().Sampled) SynthSet(Spk().Synth, SynthTimeOf(at), on, Spk().Divisor);
     // The sound device follows from where the machine is now.
     TheMachine.Host->Speaker(on, Spk().Divisor, MachineNow());

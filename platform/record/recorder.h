@@ -24,8 +24,9 @@ class Recorder {
     // A vertical retrace began at machine time ticks (every 1/70 s of machine
     // time, on either clock, changed or not), with the video state shown then.
     virtual void Frame(const VideoUnit&, uint64_t) {}
-    // What the speaker sounds changed at machine time ticks: hz, 0 when silent.
-    virtual void SpeakerChanged(uint32_t, uint64_t) {}
+    // What the speaker sounds changed at machine time ticks: on or off, and
+    // the divisor of the 1,193,181 Hz timer that gives its frequency.
+    virtual void SpeakerChanged(bool, uint16_t, uint64_t) {}
     // Whether it takes the speaker's sound; only then is it synthesised.
     virtual bool WantsSamples() const { return false; }
     // The speaker's sound from machine time 0 on, SynthRate mono samples, each
@@ -48,6 +49,9 @@ std::unique_ptr<Recorder> ScreenshotRecorder(const std::string& path);
 std::unique_ptr<Recorder> SpeakerLogRecorder(const std::string& path, std::string& error);
 // A WAV file holds at most limit samples; what comes after is dropped with a message.
 std::unique_ptr<Recorder> WavRecorder(const std::string& path, uint64_t limit, std::string& error);
+// A video of the screen and the speaker (video_file.h has the formats).
+std::unique_ptr<Recorder> VideoRecorder(const std::string& path, const VideoUnit& video,
+                                        std::string& error);
 
 // A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
 // 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.

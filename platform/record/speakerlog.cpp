@@ -7,7 +7,9 @@ SpeakerLog::~SpeakerLog() {
     OutputDiscard(File);
 }
 
-void SpeakerLog::SpeakerChanged(uint32_t hz, uint64_t now) {
+void SpeakerLog::SpeakerChanged(bool on, uint16_t divisor, uint64_t now) {
+    // The speaker sounds 1193181 div divisor.
+    uint32_t hz = on && divisor ? 1193181u / divisor : 0;
     char line[64];
     int n = now % TicksPerMs == 0
                 ? std::snprintf(line, sizeof line, "%" PRIu64 " %u\n", now / TicksPerMs, hz)

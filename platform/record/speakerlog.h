@@ -8,7 +8,7 @@
 class SpeakerLog : public Recorder {
   public:
     ~SpeakerLog() override;
-    void SpeakerChanged(uint32_t hz, uint64_t ticks) override;
+    void SpeakerChanged(bool on, uint16_t divisor, uint64_t ticks) override;
     void End(const VideoUnit&, uint64_t, std::vector<std::string>& failures) override;
 
     OutputFile File;  // still in its new file until the end (the tests read it there)

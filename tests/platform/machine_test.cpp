@@ -133,8 +133,8 @@ TEST(Recorders, SeeEveryRetraceTheSpeakerAndTheEnd) {
             S.Frames.push_back(ticks);
             S.FirstCell.push_back(CellAt(video, 0, 0).Char);
         }
-        void SpeakerChanged(uint32_t hz, uint64_t ticks) override {
-            S.Changes.push_back({hz, ticks});
+        void SpeakerChanged(bool on, uint16_t divisor, uint64_t ticks) override {
+            S.Changes.push_back({on ? divisor : 0u, ticks});
         }
         bool WantsSamples() const override { return true; }
         void Samples(const int16_t*, size_t count) override { S.SampleCount += count; }
@@ -144,7 +144,7 @@ TEST(Recorders, SeeEveryRetraceTheSpeakerAndTheEnd) {
     };
     PowerOnForTest();
     TheMachine.Recorders.push_back(std::make_unique<Watcher>(seen));
-    TheMachine.NextRetrace = TicksPerRetrace;
+    TheMachine.NextRetrace = 0;
     SpeakerStartSampling();
     GotoXY(1, 1);
     WriteText("A");
@@ -154,12 +154,11 @@ TEST(Recorders, SeeEveryRetraceTheSpeakerAndTheEnd) {
     Delay(20);
     NoSound();
     EndRecorders();
-    EXPECT_EQ(seen.Frames, (std::vector<uint64_t>{1 * TicksPerRetrace, 2 * TicksPerRetrace,
+    EXPECT_EQ(seen.Frames, (std::vector<uint64_t>{0, 1 * TicksPerRetrace, 2 * TicksPerRetrace,
                                                   3 * TicksPerRetrace}));
-    EXPECT_EQ(seen.FirstCell, (std::vector<uint8_t>{'A', 'A', 'B'}));
-    EXPECT_EQ(seen.Changes,
-              (std::vector<std::pair<uint32_t, uint64_t>>{
-                  {1193181 / (1193181 / 440), 30 * TicksPerMs}, {0, 50 * TicksPerMs}}));
+    EXPECT_EQ(seen.FirstCell, (std::vector<uint8_t>{'A', 'A', 'A', 'B'}));
+    EXPECT_EQ(seen.Changes, (std::vector<std::pair<uint32_t, uint64_t>>{
+                                {1193181 / 440, 30 * TicksPerMs}, {0, 50 * TicksPerMs}}));
     EXPECT_EQ(seen.SampleCount, 50u * 441 / 10);
     EXPECT_EQ(seen.EndedAt, 50 * TicksPerMs);
     EXPECT_TRUE(TheMachine.Recorders.empty());

@@ -1,0 +1,146 @@
+// The run as a video: at every retrace the card's picture as it is at that
+// machine time, and the speaker rendered by the same synthesiser as the WAV
+// file, both on the machine's clock, so that they keep together whatever the
+// front end and however fast the host runs the machine. On the virtual clock
+// a headless run records as fast as it goes; beside the terminal or the
+// window the frames follow the real clock.
+//
+// A long recording shows its progress on stderr when stderr is a terminal
+// that no front end draws on: the machine time recorded, against the time
+// limit when there is one, with an estimate of the host time left.
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/host/render.h"
+#include "platform/machine/machine.h"
+#include "platform/record/recorder.h"
+#include "platform/record/video_file.h"
+
+namespace {
+
+constexpr int64_t ProgressEveryNs = 250000000;
+
+class VideoRecording : public Recorder {
+  public:
+    ~VideoRecording() override {
+        if (Active) VideoFileAbort(File);
+    }
+
+    bool Open(const std::string& path, const VideoUnit& video, std::string& error) {
+        if (!VideoFileOpen(File, path, error)) return false;
+        uint8_t colours[256][3];
+        DacColours(video, colours);
+        VideoFileCommonColours(File, colours, 256);
+        SynthReset(Synth);
+        Active = true;
+        StartNs = LastProgressNs = HostNowNs();
+        return true;
+    }
+
+    bool WantsFrames() const override { return true; }
+
+    void Frame(const VideoUnit& video, uint64_t at) override {
+        if (!Active) return;
+        if (!Picture(video, at)) FailRun();
+        ShowProgress(at, false);
+    }
+
+    void SpeakerChanged(bool on, uint16_t divisor, uint64_t now) override {
+        if (!Active) return;
+        if (!HandSamples(now)) FailRun();
+        SynthSet(Synth, SynthTimeOf(now), on, divisor);
+    }
+
+    void End(const VideoUnit&, uint64_t end, std::vector<std::string>& failures) override {
+        if (!Active) return;
+        // The frames up to the end have been handed over (the one at the end
+        // is not shown), and the sound goes to the end.
+        Active = false;
+        std::string error;
+        bool ok = HandSamples(end);
+        Samples.clear();
+        SynthFinish(Synth, end * SynthRate / TicksPerSecond, Samples);
+        ok = ok && VideoFileSamples(File, Samples.data(), Samples.size()) &&
+             VideoFileFinish(File, end, error);
+        if (!ok) {
+            failures.push_back(error.empty() ? File.Error : error);
+            VideoFileAbort(File);
+        }
+        ShowProgress(end, true);
+    }
+
+  private:
+    // A recording that failed ends the run: the unfinished file is dropped.
+    [[noreturn]] void FailRun() {
+        ReportOutputFailure(File.Error);
+        Active = false;
+        VideoFileAbort(File);
+        Halt(OutputFailedStatus);
+    }
+
+    bool HandSamples(uint64_t to) {
+        if (!VideoFormatHasSound(File.Format)) return true;
+        Samples.clear();
+        SynthRender(Synth, SynthTimeOf(to), Samples);
+        return VideoFileSamples(File, Samples.data(), Samples.size());
+    }
+
+    bool Picture(const VideoUnit& video, uint64_t at) {
+        std::string error;
+        if (!RenderScreen(video, at, Image, error)) {
+            File.Error = "cannot record " + File.Path + ": " + error;
+            return false;
+        }
+        return HandSamples(at) &&
+               VideoFileFrame(File, Image.Rgb.data(), Image.Width, Image.Height, at);
+    }
+
+    void ShowProgress(uint64_t now, bool last) {
+        // Progress goes to a terminal on stderr that no front end draws on.
+        if (!ProgressAsked) {
+            ProgressAsked = true;
+            Progress = isatty(STDERR_FILENO) && StandardErrorIsFree();
+        }
+        int64_t host = HostNowNs();
+        if (!Progress || (!last && host - LastProgressNs < ProgressEveryNs)) return;
+        LastProgressNs = host;
+        double done = static_cast<double>(now) / TicksPerSecond;
+        char line[160];
+        uint64_t limit = MachineTimeLimit();
+        if (last) {
+            std::snprintf(line, sizeof line, "\rrecorded %.1f s of machine time%26s\n", done, "");
+        } else if (limit == NoDeadline || now == 0) {
+            std::snprintf(line, sizeof line, "\rrecording: %.1f s of machine time", done);
+        } else {
+            double total = static_cast<double>(limit) / TicksPerSecond;
+            double elapsed = static_cast<double>(host - StartNs) / 1e9;
+            double left = elapsed * (total - done) / done;
+            std::snprintf(line, sizeof line,
+                          "\rrecording: %.1f s of %.1f s of machine time, about %.0f s left  ",
+                          done, total, left);
+        }
+        std::fputs(line, stderr);
+        std::fflush(stderr);
+    }
+
+    bool Active = false;
+    VideoFile File;
+    SynthUnit Synth;  // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    bool ProgressAsked = false;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> VideoRecorder(const std::string& path, const VideoUnit& video,
+                                        std::string& error) {
+    auto recording = std::make_unique<VideoRecording>();
+    if (!recording->Open(path, video, error)) return nullptr;
+    return recording;
+}
