@@ -340,12 +340,64 @@ std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot) 
     return ListFolder(hostDir, isRoot, ok);
 }
 
-bool DosMount(const std::string& driveOption, std::string& error) {
+namespace {
+
+// Makes the host folder `current` (below RootHost) the current directory,
+// one listed folder at a time.
+bool EnterStartFolder(const std::string& current, std::string& error) {
+    DosUnit& dos = TheMachine.Dos;
+    const std::string& root = dos.RootHost;
+    std::string below = current == root ? "" : current.substr(root == "/" ? 1 : root.size() + 1);
+    std::string host = root;
+    for (size_t at = 0; at < below.size();) {
+        size_t slash = std::min(below.find('/', at), below.size());
+        std::string name = below.substr(at, slash - at);
+        at = slash + 1;
+        bool ok = false;
+        std::vector<DosDirEntry> entries = ListFolder(host, dos.CurrentHost.empty(), ok);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const DosDirEntry& e) { return e.HostName == name; });
+        if (it == entries.end()) {
+            error = "cannot use " + host +
+                    " on drive C: " + (ok ? name + " is not listed in it" : std::strerror(errno));
+            return false;
+        }
+        dos.CurrentDir += (dos.CurrentDir.empty() ? "" : "\\") + it->DosName;
+        dos.CurrentHost.push_back(name);
+        host = JoinHost(host, name);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DosMount(const std::string& driveOption, std::string& error, const std::string& startFolder) {
     DosCloseAll();
     DosUnit& dos = TheMachine.Dos;
     dos.Mounted = false;
     dos.CurrentDir.clear();
     dos.CurrentHost.clear();
+
+    std::string current;
+    if (!startFolder.empty()) {
+        char* real = realpath(startFolder.c_str(), nullptr);
+        if (!real) {
+            error = "cannot open " + startFolder + ": " + std::strerror(errno);
+            return false;
+        }
+        current = real;
+        std::free(real);
+    } else if (driveOption.empty()) {
+        char* cwd = getcwd(nullptr, 0);
+        if (!cwd) {
+            error = std::string("cannot find the current folder: ") + std::strerror(errno);
+            return false;
+        }
+        current = cwd;
+        std::free(cwd);
+    }
+    if (!current.empty() && !UsableFolder(current, error)) return false;
+
     if (!driveOption.empty()) {
         char* real = realpath(driveOption.c_str(), nullptr);
         if (!real) {
@@ -355,37 +407,34 @@ bool DosMount(const std::string& driveOption, std::string& error) {
         dos.RootHost = real;
         std::free(real);
         if (!UsableFolder(dos.RootHost, error)) return false;
-        dos.Mounted = true;
-        return true;
-    }
-
-    char* cwd = getcwd(nullptr, 0);
-    if (!cwd) {
-        error = std::string("cannot find the current folder: ") + std::strerror(errno);
-        return false;
-    }
-    std::string current = cwd;
-    std::free(cwd);
-    if (!UsableFolder(current, error)) return false;
-    size_t slash = current.rfind('/');
-    dos.RootHost = slash == 0 ? "/" : current.substr(0, slash);
-    if (current != "/") {
-        std::string name = current.substr(slash + 1);
-        bool ok = false;
-        std::vector<DosDirEntry> entries = ListFolder(dos.RootHost, true, ok);
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const DosDirEntry& e) { return e.HostName == name; });
-        if (it == entries.end()) {
-            error = "cannot use " + dos.RootHost + " as drive C: " +
-                    (ok ? "the current folder is not listed in it" : std::strerror(errno)) +
-                    " (--drive=DIR makes DIR itself drive C:)";
+        if (current.empty()) current = dos.RootHost;
+        const std::string& root = dos.RootHost;
+        bool inside = current == root || (current.rfind(root == "/" ? "/" : root + "/", 0) == 0);
+        if (!inside) {
+            error = "cannot open " + startFolder + ": it is not on drive C: (" + root + ")";
             return false;
         }
-        dos.CurrentDir = it->DosName;
-        dos.CurrentHost = {name};
+    } else {
+        size_t slash = current.rfind('/');
+        dos.RootHost = slash == 0 ? "/" : current.substr(0, slash);
+    }
+    if (!EnterStartFolder(current, error)) {
+        if (startFolder.empty() && driveOption.empty())
+            error += " (--drive=DIR makes DIR itself drive C:)";
+        return false;
     }
     dos.Mounted = true;
     return true;
+}
+
+std::string DosNameInCurrentDir(const std::string& hostName) {
+    const DosUnit& dos = TheMachine.Dos;
+    std::string host = dos.RootHost;
+    for (const std::string& name : dos.CurrentHost) host = JoinHost(host, name);
+    bool ok = false;
+    for (const DosDirEntry& e : ListFolder(host, dos.CurrentHost.empty(), ok))
+        if (e.HostName == hostName) return e.DosName;
+    return "";
 }
 
 void DosCloseAll() {

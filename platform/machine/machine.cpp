@@ -32,7 +32,15 @@ void StartMachine(int argc, char** argv, const char* program) {
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    if (!DosMount(m.Opts.Drive, message)) fail(message);
+    std::string startFolder, startFile;
+    if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, startFolder, startFile, message))
+        fail(message);
+    if (!DosMount(m.Opts.Drive, message, startFolder)) fail(message);
+    if (!startFile.empty()) {
+        m.Dos.StartFile = DosNameInCurrentDir(startFile);
+        if (m.Dos.StartFile.empty())
+            fail("cannot open " + m.Opts.Path + ": not listed in its folder");
+    }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);
@@ -43,4 +51,12 @@ void StartMachine(int argc, char** argv, const char* program) {
     InstallSignalHandlers();
     m.Started = true;
     ConsoleStart();
+}
+
+ArtDialect ChosenDialect() {
+    return TheMachine.Opts.Dialect;
+}
+
+String255 StartFileName() {
+    return String255(TheMachine.Dos.StartFile.c_str());
 }

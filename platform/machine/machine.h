@@ -48,6 +48,11 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
+
+    // The viewer's own.
+    ArtDialect Dialect = ArtDialect::Auto;  // --dialect
+    std::string Path;                       // the PATH argument: a folder, or a file in one
+
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -84,6 +89,9 @@ struct VideoUnit {
     Adapter Kind = Adapter::Vga;
     uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
     int Rows = 25;     // text rows: 25, 43 or 50
+    // The attribute controller's blink bit: when clear, attribute bit 7 is a
+    // bright background instead of blinking. Every mode set sets it.
+    bool BlinkEnabled = true;
     // Text memory, row by row. RowOf gives the row of Text that each screen
     // row shows, so that scrolling a full-width window moves row numbers
     // instead of the cells; read cells through CellAt.
@@ -165,6 +173,7 @@ struct DosUnit {
     std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
     std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
+    std::string StartFile;                 // DOS name of the file the PATH argument names
     bool BreakCheck = true;
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
@@ -220,6 +229,11 @@ extern Machine TheMachine;
 // ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
 // 0: start; 1: --help or --version printed the message; 2: bad option.
 int ParseOptions(int argc, char** argv, Options& options, std::string& message);
+// What the PATH argument names: a folder to browse (file empty), or a file
+// (its host name) in the folder to browse. False with a message when it does
+// not exist or cannot be read.
+bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
+                      std::string& message);
 void InstallSignalHandlers();
 
 // ---- Clock (clock.cpp) ----------------------------------------------------------
@@ -296,10 +310,14 @@ uint64_t SpeakerNextChange();
 void SpeakerCatchUp(uint64_t to);
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
-// Shows the host folder as drive C:. Without a drive option C:\ is the parent
-// of the start folder and the current directory is that folder. Returns false
-// with a message when the folder cannot be used.
-bool DosMount(const std::string& driveOption, std::string& error);
+// Shows the host folder as drive C:. The start folder (the host's current
+// folder unless one is given) is the current directory; without a drive
+// option C:\ is its parent, with one it must lie on that drive. Returns false
+// with a message when a folder cannot be used.
+bool DosMount(const std::string& driveOption, std::string& error,
+              const std::string& startFolder = "");
+// The DOS name of a host file in the current directory, or "" when it is not listed.
+std::string DosNameInCurrentDir(const std::string& hostName);
 void DosCloseAll();
 // DOS name matching and aliasing, also used by the fuzz target.
 bool DosValidShortName(const std::string& hostName);

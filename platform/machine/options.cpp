@@ -1,5 +1,10 @@
-// The emulator's own command-line options. The programs take no arguments of
-// their own; everything here describes the emulated PC around them.
+// The command-line options: the emulated PC's, for every program, and the
+// viewer's own (the art dialect and the path of a folder or file to show).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -32,8 +37,15 @@ bool Choose(const std::string& text, std::initializer_list<std::pair<const char*
 
 }  // namespace
 
+// The viewer's own arguments, before the emulated PC's.
+const char* const ViewerHelp =
+    "PATH: a folder to browse, or an art file to show at once in its folder\n"
+    "  --dialect=auto|pack|standard    how art files are read (auto: the pack's own\n"
+    "                                  when marked with \"+\" or without SAUCE, else standard)\n"
+    "\n";
+
 const char* const OptionsHelp =
-    "Options of the emulated PC (the program itself takes no arguments):\n"
+    "Options of the emulated PC:\n"
     "  --display=auto|window|terminal|headless  where the PC is shown (auto: a window\n"
     "                                  when a graphical display exists, else the terminal)\n"
     "  --adapter=vga|ega|cga           the video adapter (vga)\n"
@@ -58,12 +70,23 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help") {
-            message = "Usage: " + o.Program + " [options]\n" + OptionsHelp;
+            bool viewer = o.Program == "viewer";
+            message = "Usage: " + o.Program + (viewer ? " [options] [PATH]\n" : " [options]\n") +
+                      (viewer ? ViewerHelp : "") + OptionsHelp;
             return 1;
         }
         if (arg == "--version") {
             message = o.Program + " 1.0.0\n";
             return 1;
+        }
+        // The viewer takes one argument that is not an option: the path.
+        if (o.Program == "viewer" && arg.rfind("--", 0) != 0 && !arg.empty()) {
+            if (!o.Path.empty()) {
+                message = "more than one path: '" + o.Path + "' and '" + arg + "' (try --help)";
+                return 2;
+            }
+            o.Path = arg;
+            continue;
         }
         size_t eq = arg.find('=');
         if (arg.rfind("--", 0) != 0 || eq == std::string::npos) {
@@ -98,6 +121,13 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
         } else if (name == "--max-time") {
             if (!ParseNumber(value, o.MaxTimeMs) || o.MaxTimeMs == 0) return bad();
             o.MaxTimeGiven = true;
+        } else if (name == "--dialect" && o.Program == "viewer") {
+            if (!Choose(value,
+                        {{"auto", ArtDialect::Auto},
+                         {"pack", ArtDialect::Pack},
+                         {"standard", ArtDialect::Standard}},
+                        o.Dialect))
+                return bad();
         } else if (name == "--start-mode") {
             if (!Choose(value, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
                         o.StartMode))
@@ -118,4 +148,36 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
         }
     }
     return 0;
+}
+
+bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
+                      std::string& message) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        message = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (access(path.c_str(), R_OK | X_OK) != 0) {
+            message = "cannot open " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        folder = path;
+        file.clear();
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        message = "cannot open " + path + ": not a file or a folder";
+        return false;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        message = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    size_t slash = path.find_last_of('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return true;
 }

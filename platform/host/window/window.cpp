@@ -52,7 +52,7 @@ int64_t HostAt(uint64_t ticks) {
 uint64_t BlinkPeriodOf(const VideoUnit& v) {
     if (v.Mode == 0x13) return 0;
     if (!(v.CursorStart & 0x20) && v.CursorY < v.Rows) return 8;
-    for (int i = 0; i < v.Rows * TextColumns; i++)
+    for (int i = 0; v.BlinkEnabled && i < v.Rows * TextColumns; i++)
         if (CellAt(v, i % TextColumns, i / TextColumns).Attr & 0x80) return 16;
     return 0;
 }
