@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 
 namespace fs = std::filesystem;
 

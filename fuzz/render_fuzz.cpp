@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/machine/machine.h"
 #include "platform/host/render.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ScreenImage image;
     std::string error;
-    FUZZ_CHECK(RenderScreen(image, error));
+    FUZZ_CHECK(RenderScreen(TheMachine.Video, MachineNow(), image, error));
     Expected want = SizeOf(v);
     FUZZ_CHECK(image.Width == want.Width && image.Height == want.Height);
     FUZZ_CHECK(image.Rgb.size() == static_cast<size_t>(image.Width) * image.Height * 3);

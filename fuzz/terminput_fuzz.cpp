@@ -1,7 +1,6 @@
 // The terminal's key decoder on any input bytes, with the key strings of an
-// xterm. The input arrives in pieces, each ending after a Ctrl-C (so that no
-// piece holds two Ctrl-Breaks, which would end the program); the keys of each
-// piece are taken from the keyboard buffer as the program would read them,
+// xterm. The input arrives in pieces, each ending after a Ctrl-C; the keys of
+// each piece are taken into an empty keyboard buffer as the program would read them,
 // and what waits for more input is given the escape timeout when no input
 // follows. Every byte is decoded in the end, each key is a character or an
 // extended key with its scan code, no byte makes more than one key, and
@@ -17,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/host/frontend.h"
+#include "platform/host/terminal/terminal.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -28,22 +27,25 @@ struct Typed {
     bool operator==(const Typed&) const = default;
 };
 
-void TakeKeys(Typed& typed) {
-    while (!KeyboardEmpty()) {
-        uint16_t key = KeyboardPop();
+// Decodes with room for a whole keyboard buffer and takes what came.
+std::string DecodeInto(const std::string& bytes, bool timedOut, Typed& typed) {
+    HostInput input;
+    input.Room = KeyboardPlaces;
+    std::string waiting = TerminalDecode(bytes, timedOut, input);
+    for (int i = 0; i < input.KeyCount; i++) {
+        uint16_t key = static_cast<uint16_t>(input.Keys[i].Scan << 8 | input.Keys[i].Char);
         FUZZ_CHECK(key != 0);  // (0, 0) is no key at all
         typed.Keys.push_back(key);
     }
-    typed.Breaks += TheMachine.Keyboard.BreakPending;
-    TheMachine.Keyboard.BreakPending = false;
+    typed.Breaks += input.Breaks;
+    return waiting;
 }
 
 // Decodes what waits until it needs more input.
 void DecodeAll(std::string& waiting, Typed& keys) {
     for (;;) {
         std::string before = waiting;
-        waiting = TerminalDecode(waiting, false);
-        TakeKeys(keys);
+        waiting = DecodeInto(waiting, false, keys);
         FUZZ_CHECK(waiting.size() <= before.size());
         if (waiting.empty() || waiting == before) return;
     }
@@ -52,7 +54,6 @@ void DecodeAll(std::string& waiting, Typed& keys) {
 // The bytes arriving in pieces of at most `piece` bytes, with the timeout
 // after the last.
 Typed Decode(const uint8_t* data, size_t size, size_t piece) {
-    TheMachine.Keyboard = KeyboardUnit{};
     Typed keys;
     std::string waiting;
     size_t at = 0;
@@ -65,8 +66,7 @@ Typed Decode(const uint8_t* data, size_t size, size_t piece) {
         DecodeAll(waiting, keys);
         if (at == size && !waiting.empty()) {
             std::string before = waiting;
-            waiting = TerminalDecode(waiting, true);
-            TakeKeys(keys);
+            waiting = DecodeInto(waiting, true, keys);
             FUZZ_CHECK(waiting.size() < before.size());
         }
     }

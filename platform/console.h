@@ -48,6 +48,9 @@ void SetCheckSnow(bool on);
 // any other byte is drawn as its glyph and the cursor advances, wrapping at
 // the window's right edge and scrolling at its bottom.
 void WriteChar(uint8_t b);
+// The bytes one after another as WriteChar writes them, in one step: a run of
+// glyphs goes into text memory row by row.
+void WriteBlock(const uint8_t* bytes, int length);
 void WriteText(const String255& text);
 void WriteLine(const String255& text);  // the text, then 13, 10
 void WriteLine();                       // just 13, 10

@@ -11,9 +11,11 @@
 // ---- Power-on and exit -------------------------------------------------------
 
 // Reads the emulator's own options (--display, --adapter, --drive, ...; see
-// --help), starts the machine and the console. A bad option ends the process
-// with one line on stderr and status 2 before the machine starts.
-void StartMachine(int argc, char** argv, const char* program);
+// --help), starts the machine and the console. A program that takes a path
+// names it in pathArgument ("PATH"); the path given is the machine's
+// Options::Path. A bad option or argument ends the process with one line on
+// stderr and status 2 before the machine starts.
+void StartMachine(int argc, char** argv, const char* program, const char* pathArgument = nullptr);
 
 // ---- The viewer's own arguments ---------------------------------------------------
 

@@ -16,7 +16,8 @@ struct ArtFile {
     int Count = 0;       // bytes in the buffer
     int Position = 0;    // the next byte in the buffer
     bool Ended = false;  // no byte left, or the next one is 0x1A
-    int32_t Unread = 0;  // bytes of the text not yet read into the buffer
+    int32_t Unread =
+        0;  // bytes of the text not yet read into the buffer (lower it to read a prefix)
     SauceRecord Sauce;
 };
 

@@ -6,7 +6,7 @@
 #include "viewer/state.h"
 
 int main(int argc, char** argv) {
-    StartMachine(argc, argv, "viewer");
+    StartMachine(argc, argv, "viewer", "PATH");
     StartAnsi();
     SavePalette();
     StartViewer();

@@ -1,71 +1,101 @@
-// Picks the front end and forwards the machine's requests to it.
-#include "platform/host/frontend.h"
-
+// The choice of front end: one table, tried in order.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include "platform/host/host.h"
+
+// Each front end's folder defines its entry, null with a message when this
+// build or this host has none.
+const HostFrontEnd* WindowFrontEnd(std::string& error);
+const HostFrontEnd* TerminalFrontEnd(std::string& error);
+const HostFrontEnd* HeadlessFrontEnd(std::string& error);
 
 namespace {
 
-bool GraphicalDisplay() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
 }
+
+// An X or Wayland display, or a video driver chosen for SDL by hand (say the
+// console's own, or the dummy driver of scripted runs).
+bool GraphicalDisplay() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
+// Standard input and output are a terminal, or the process has a controlling
+// terminal to show the PC in while its output goes elsewhere.
+bool TerminalThere() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// A run that nobody can see or type into is headless only when asked for.
+bool Never() {
+    return false;
+}
+
+struct FrontEndChoice {
+    Display Kind;
+    const HostFrontEnd* (*Entry)(std::string& error);
+    bool (*AutoTakes)();  // whether the automatic choice takes it here
+    bool FallBack;        // when it cannot start, say why and take the next that fits
+};
+
+constexpr FrontEndChoice FrontEnds[] = {
+    {Display::Window, WindowFrontEnd, GraphicalDisplay, true},
+    {Display::Terminal, TerminalFrontEnd, TerminalThere, false},
+    {Display::Headless, HeadlessFrontEnd, Never, false},
+};
 
 }  // namespace
 
-bool FrontEndOpen(std::string& error) {
-    Display want = TheMachine.Opts.DisplayKind;
-    if (want == Display::Window ||
-        (want == Display::Auto && WindowFrontEndBuilt() && GraphicalDisplay())) {
-        if (WindowOpen(error)) {
-            TheMachine.ActiveDisplay = Display::Window;
-            return true;
+const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::string& notice,
+                                 std::string& error) {
+    if (want == Display::Window && !GraphicalDisplay()) {
+        error = "no graphical display for --display=window (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return nullptr;
+    }
+    for (const FrontEndChoice& choice : FrontEnds) {
+        if (want == Display::Auto ? !choice.AutoTakes() : want != choice.Kind) continue;
+        const HostFrontEnd* front = choice.Entry(error);
+        // The automatic choice passes over a front end this build lacks.
+        if (!front && want == Display::Auto) {
+            error.clear();
+            continue;
         }
-        // No window after all (say the fonts are missing): the next best display.
-        TellUser(error);
+        if (front && front->Open(setup, error)) return front;
+        if (!choice.FallBack) return nullptr;
+        notice = error;
         error.clear();
         want = Display::Auto;
     }
-    if (want == Display::Auto)
-        want =
-            isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::Terminal : Display::Headless;
-    TheMachine.ActiveDisplay = want;
-    if (want == Display::Terminal) return TerminalOpen(error);
-    return HeadlessOpen(error);
+    error = want == Display::Auto ? "no terminal or display: use --display=headless with --keys"
+                                  : "no display can be opened";
+    return nullptr;
 }
 
-void FrontEndPresent() {
-    switch (TheMachine.ActiveDisplay) {
-        case Display::Headless: HeadlessPresent(); break;
-        case Display::Terminal: TerminalPresent(); break;
-        case Display::Window: WindowPresent(); break;
-        default: break;
-    }
+int64_t HostNowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void FrontEndWait(int64_t hostDeadlineNs) {
-    switch (TheMachine.ActiveDisplay) {
-        case Display::Headless: HeadlessWait(hostDeadlineNs); break;
-        case Display::Terminal: TerminalWait(hostDeadlineNs); break;
-        case Display::Window: WindowWait(hostDeadlineNs); break;
-        default: break;
-    }
+uint64_t MachineTicksAt(const HostClock& clock, int64_t hostNs) {
+    if (!clock.Real) return clock.Ticks;
+    int64_t elapsed = hostNs - clock.BaseNs;
+    uint64_t ticks = elapsed > 0 ? static_cast<uint64_t>(elapsed) / 1000 * 7 +
+                                       static_cast<uint64_t>(elapsed) % 1000 * 7 / 1000
+                                 : 0;
+    return ticks > clock.Ticks ? ticks : clock.Ticks;
 }
 
-void FrontEndSpeaker() {
-    switch (TheMachine.ActiveDisplay) {
-        case Display::Terminal: TerminalSpeaker(); break;
-        case Display::Window: WindowSpeaker(); break;
-        default: break;
-    }
-}
-
-void FrontEndClose() {
-    switch (TheMachine.ActiveDisplay) {
-        case Display::Headless: HeadlessClose(); break;
-        case Display::Terminal: TerminalClose(); break;
-        case Display::Window: WindowClose(); break;
-        default: break;
-    }
+int64_t HostNsAt(const HostClock& clock, uint64_t ticks) {
+    return clock.BaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }

@@ -4,15 +4,17 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 
-bool HeadlessOpen(std::string&) {
+namespace {
+
+bool Open(const HostSetup&, std::string&) {
     return true;
 }
 
-void HeadlessPresent() {}
+void Present(const HostFrame&) {}
 
-void HeadlessWait(int64_t hostDeadlineNs) {
+void Wait(const HostFrame&, int64_t hostDeadlineNs, HostInput&) {
     if (hostDeadlineNs <= 0) return;
     timespec ts{};
     ts.tv_sec = hostDeadlineNs / 1000000000;
@@ -21,4 +23,14 @@ void HeadlessWait(int64_t hostDeadlineNs) {
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
 }
 
-void HeadlessClose() {}
+void Speaker(bool, uint16_t, uint64_t) {}
+
+void Close() {}
+
+constexpr HostFrontEnd Headless = {"headless", false, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* HeadlessFrontEnd(std::string&) {
+    return &Headless;
+}

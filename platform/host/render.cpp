@@ -19,11 +19,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/video.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void Put(uint8_t* p, Rgb c) {
     p[2] = c.B;
 }
 
-void RenderText(const VideoUnit& v, ScreenImage& image) {
+void RenderText(const VideoUnit& v, uint64_t ticks, ScreenImage& image) {
     TextLayout layout = LayoutOf(v);
     const CardFont& font = *layout.Font;
     image.Width = layout.Width;
@@ -154,7 +154,7 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 
     Rgb colours[16];
     for (int c = 0; c < 16; c++) colours[c] = DacColour(v.Dac[ColourToDacEntry(c)]);
-    uint64_t frame = RetracesBegun(MachineNow());
+    uint64_t frame = RetracesBegun(ticks);
     bool blinkShown = frame / 16 % 2 == 0;
     bool cursorShown = frame / 8 % 2 == 0 && !(v.CursorStart & 0x20);
     int cursorFrom = v.CursorStart & 0x1F,
@@ -187,9 +187,8 @@ void RenderText(const VideoUnit& v, ScreenImage& image) {
 // The CGA's snow of the last frame: each write made while the card was
 // displaying shows its byte's glyph line in its colours, one cell wide, on
 // the scan line and at the place the beam had reached.
-void RenderSnow(const VideoUnit& v, ScreenImage& image) {
+void RenderSnow(const VideoUnit& v, uint64_t now, ScreenImage& image) {
     const TextLayout layout = LayoutOf(v);
-    uint64_t now = MachineNow();
     constexpr uint64_t Blanking = TicksPerScanLine / 5, Active = TicksPerScanLine - Blanking;
     for (const SnowDash& dash : v.Snow) {
         if (dash.Time > now || now - dash.Time >= TicksPerRetrace || !CgaDisplaying(dash.Time))
@@ -216,7 +215,7 @@ void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
     image.Rgb.resize(320 * 200 * 3);
     Rgb colours[256];
     for (int i = 0; i < 256; i++) colours[i] = DacColour(v.Dac[i]);
-    uint32_t stride = 8u * RowStride();
+    uint32_t stride = 8u * v.Crtc[0x13];
     uint8_t* p = image.Rgb.data();
     for (uint32_t row = 0; row < 200; row++) {
         uint32_t start = stride * row;
@@ -251,70 +250,13 @@ bool LoadFonts(std::string& error) {
     return Render.Loaded;
 }
 
-bool RenderScreen(ScreenImage& image, std::string& error) {
-    const VideoUnit& v = TheMachine.Video;
-    if (v.Mode == 0x13) {
+bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::string& error) {
+    if (v.Mode == GraphicsMode) {
         RenderGraphics(v, image);
         return true;
     }
     if (!LoadFonts(error)) return false;
-    RenderText(v, image);
-    if (v.Kind == Adapter::Cga) RenderSnow(v, image);
+    RenderText(v, ticks, image);
+    if (v.Kind == Adapter::Cga) RenderSnow(v, ticks, image);
     return true;
-}
-
-namespace {
-
-// The PNG file's bytes, made in memory so that the file is written like
-// every other output.
-bool EncodePng(const ScreenImage& image, std::string& bytes, std::string& error) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width);
-    png.height = static_cast<png_uint_32>(image.Height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (png_image_write_get_memory_size(png, size, 0, image.Rgb.data(), image.Width * 3, nullptr)) {
-        bytes.resize(size);
-        if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Rgb.data(),
-                                      image.Width * 3, nullptr)) {
-            bytes.resize(size);
-            return true;
-        }
-    }
-    error = png.message;
-    png_image_free(&png);
-    return false;
-}
-
-bool Screenshot(const std::string& path, bool newName, std::string& error) {
-    ScreenImage image;
-    std::string bytes, why;
-    if (!RenderScreen(image, why) || !EncodePng(image, bytes, why)) {
-        error = "cannot write " + path + ": " + why;
-        return false;
-    }
-    OutputFile out;
-    if (!(newName ? OutputOpenNew(out, path, error) : OutputOpen(out, path, error))) return false;
-    OutputWrite(out, bytes.data(), bytes.size());
-    return OutputFinish(out, error);
-}
-
-}  // namespace
-
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
-    std::string bytes;
-    if (!EncodePng(image, bytes, error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return WriteOutputFile(path, bytes, error);
-}
-
-bool WriteScreenshot(const std::string& path, std::string& error) {
-    return Screenshot(path, false, error);
-}
-
-bool WriteNewScreenshot(const std::string& path, std::string& error) {
-    return Screenshot(path, true, error);
 }

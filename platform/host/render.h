@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/video.h"
+
 // One pixel per dot, 3 bytes (red, green, blue) a pixel, rows from the top.
 struct ScreenImage {
     int Width = 0;
@@ -15,14 +17,12 @@ struct ScreenImage {
     std::vector<uint8_t> Rgb;
 };
 
-// Draws the current screen as it looks at the current machine time (blink
-// and cursor phases follow the retrace count). False with a message when the
-// fonts cannot be loaded.
-bool RenderScreen(ScreenImage& image, std::string& error);
+// Draws the screen as it looks at machine time ticks (blink and cursor
+// phases follow the retrace count, the CGA's snow the last frame's writes).
+// False with a message when the fonts cannot be loaded.
+bool RenderScreen(const VideoUnit& video, uint64_t ticks, ScreenImage& image, std::string& error);
 
 // Loads the card fonts (once; later calls only report the first outcome).
 bool LoadFonts(std::string& error);
 // The folder the font files are read from; the tests point it elsewhere.
 void SetFontFolder(const std::string& folder);
-
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error);

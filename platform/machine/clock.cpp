@@ -4,16 +4,8 @@
 // exact and instant. On the real clock machine time follows the host's
 // monotonic clock and waits sleep without spinning a core.
 #include <algorithm>
-#include <ctime>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
-
-int64_t HostNowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 namespace {
 
@@ -44,10 +36,10 @@ void PresentIfChanged() {
     // The frame buffer is written directly, so a graphics screen is shown at
     // every wait, which is every retrace for a program paced by them.
     if (TheMachine.Video.Generation != TheMachine.PresentedGeneration ||
-        TheMachine.Video.Mode == 0x13) {
+        TheMachine.Video.Mode == GraphicsMode) {
         TheMachine.PresentedGeneration = TheMachine.Video.Generation;
         TheMachine.LastPresentTicks = Clock().Now;
-        FrontEndPresent();
+        PresentScreen();
     }
 }
 
@@ -57,6 +49,10 @@ void ClockStart(ClockKind kind) {
     Clock().Kind = kind;
     Clock().Now = 0;
     Clock().RealBaseNs = HostNowNs();
+}
+
+HostClock ClockForHost() {
+    return HostClock{Clock().Kind == ClockKind::Real, Clock().RealBaseNs, MachineNow()};
 }
 
 uint64_t MachineNow() {
@@ -94,20 +90,20 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
             if (next == NoDeadline) {
                 // Nothing in machine time will happen: only a person at a real
                 // front end can still type.
-                if (TheMachine.ActiveDisplay == Display::Headless)
+                if (!PersonAtFrontEnd())
                     EndScriptedRun(ScriptDone()
                                        ? "the key script ended"
                                        : "the program waits for a key that no one will type");
-                FrontEndWait(HostNowNs() + 20000000);
+                TakeHostInput(HostNowNs() + 20000000);
                 continue;
             }
             uint64_t limit = TimeLimit();
             Clock().Now = next < limit ? next : limit;
             CheckTimeLimit();
-            if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+            if (PersonAtFrontEnd()) TakeHostInput(0);
         } else {
             int64_t host = next == NoDeadline ? HostNowNs() + 100000000 : HostTimeOf(next);
-            FrontEndWait(host);
+            TakeHostInput(host);
         }
     }
 }

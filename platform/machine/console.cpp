@@ -3,7 +3,6 @@
 // reads. Ctrl-Break is acted on at the next key read or after a write.
 #include <cstring>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -22,17 +21,28 @@ int WindowHeight() {
     return Con().WindowBottom - Con().WindowTop + 1;
 }
 
+// Blanks in the attribute over columns fromColumn..toColumn of a screen row.
+// A whole row is only marked blank, its cells filled when next written.
 void FillRow(int row, int fromColumn, int toColumn, uint8_t attribute) {
-    for (int x = fromColumn; x <= toColumn; x++) CellAt(x, row) = TextCell{' ', attribute};
+    VideoUnit& v = Video();
+    uint8_t textRow = v.RowOf[row];
+    if (fromColumn == 0 && toColumn == TextColumns - 1) {
+        v.BlankIn[textRow] = attribute;
+        return;
+    }
+    TextCell* cells = TextRowForWriting(v, textRow);
+    if (toColumn >= fromColumn)
+        FillCells(cells + fromColumn, toColumn - fromColumn + 1, TextCell{' ', attribute});
 }
 
 // Scrolls the window up one row; the new bottom row is blank.
 void ScrollWindowUp() {
+    VideoUnit& v = Video();
     int left = Con().WindowLeft - 1, top = Con().WindowTop - 1, bottom = Con().WindowBottom - 1;
     if (WindowWidth() == TextColumns) {
         // Whole rows: the rows of text memory trade places, the top one
         // becoming the new bottom row, and no cell moves.
-        uint8_t* rowOf = Video().RowOf;
+        uint8_t* rowOf = v.RowOf;
         uint8_t freed = rowOf[top];
         std::memmove(rowOf + top, rowOf + top + 1, bottom - top);
         rowOf[bottom] = freed;
@@ -50,23 +60,30 @@ void LineFeed() {
         Video().CursorY++;
 }
 
-// Bulk output is shown now and then, never slowed by a present per byte.
-void PresentNowAndThen() {
-    if (++Con().WritesSincePresent < 4096) return;
+// Bulk output is shown now and then, never slowed by a present per byte: the
+// check comes after every PresentEvery writes.
+constexpr uint32_t PresentEvery = 4096;
+
+void PresentCheck() {
     Con().WritesSincePresent = 0;
     if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
-    if (TheMachine.ActiveDisplay == Display::Headless) return;
+    if (!PersonAtFrontEnd()) return;
     uint64_t now = MachineNow();
     if (now - TheMachine.LastPresentTicks >= TicksPerRetrace &&
         TheMachine.PresentedGeneration != Video().Generation) {
         TheMachine.PresentedGeneration = Video().Generation;
         TheMachine.LastPresentTicks = now;
-        FrontEndPresent();
-        FrontEndWait(0);
+        PresentScreen();
+        TakeHostInput(0);
     }
 }
 
-void PutChar(uint8_t b) {
+void PresentNowAndThen() {
+    if (++Con().WritesSincePresent >= PresentEvery) PresentCheck();
+}
+
+// The console's meaning of a control byte (7, 8, 10 or 13).
+void PutControl(uint8_t b) {
     switch (b) {
         case 7: SpeakerBell(); break;  // the cursor stays
         case 8:
@@ -74,29 +91,78 @@ void PutChar(uint8_t b) {
             break;
         case 10: LineFeed(); break;
         case 13: Video().CursorX = Con().WindowLeft - 1; break;
-        default:
-            if (Con().CheckSnow) {
-                // Wait for the horizontal retrace before touching text memory.
-                uint64_t now = MachineNow();
-                SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
-            } else if (Video().Kind == Adapter::Cga) {
-                NoteSnow(b, Con().Attribute);
-            }
-            CellAt(Video().CursorX, Video().CursorY) = TextCell{b, Con().Attribute};
-            if (++Video().CursorX >= Con().WindowRight) {
-                Video().CursorX = Con().WindowLeft - 1;
-                LineFeed();
-            }
-            break;
+        default: break;
+    }
+}
+
+constexpr bool IsControl(uint8_t b) {
+    return b == 7 || b == 8 || b == 10 || b == 13;
+}
+
+void PutChar(uint8_t b) {
+    if (IsControl(b)) {
+        PutControl(b);
+    } else {
+        if (Con().CheckSnow) {
+            // Wait for the horizontal retrace before touching text memory.
+            uint64_t now = MachineNow();
+            SpendTicks(TicksPerScanLine - now % TicksPerRetrace % TicksPerScanLine);
+        } else if (Video().Kind == Adapter::Cga) {
+            NoteSnow(b, Con().Attribute);
+        }
+        CellAt(Video().CursorX, Video().CursorY) = TextCell{b, Con().Attribute};
+        if (++Video().CursorX >= Con().WindowRight) {
+            Video().CursorX = Con().WindowLeft - 1;
+            LineFeed();
+        }
     }
     MarkScreenChanged();
     PresentNowAndThen();
 }
 
+// Glyphs (no control byte among them) at the cursor in the attribute, as
+// PutChar would write them one by one: a row's worth at a time, wrapping and
+// scrolling between the pieces.
+void PutGlyphs(const uint8_t* bytes, int length) {
+    VideoUnit& v = Video();
+    const ConsoleUnit& c = Con();
+    const uint8_t attribute = c.Attribute;
+    while (length > 0) {
+        // A cursor right of the window still takes one glyph before it wraps.
+        int room = c.WindowRight - v.CursorX;
+        int n = length < room ? length : room > 1 ? room : 1;
+        uint8_t* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX].Char;
+        for (int i = 0; i < n; i++) {
+            cell[2 * i] = bytes[i];
+            cell[2 * i + 1] = attribute;
+        }
+        bytes += n;
+        length -= n;
+        v.CursorX += n;
+        if (v.CursorX >= c.WindowRight) {
+            v.CursorX = c.WindowLeft - 1;
+            LineFeed();
+        }
+    }
+}
+
+// Bytes as PutChar writes them, with no present check among them.
+void PutRun(const uint8_t* bytes, int length) {
+    int i = 0;
+    while (i < length) {
+        int end = i;
+        while (end < length && !IsControl(bytes[end])) end++;
+        if (end > i) PutGlyphs(bytes + i, end - i);
+        if (end < length) PutControl(bytes[end++]);
+        i = end;
+    }
+    MarkScreenChanged();
+}
+
 }  // namespace
 
 void ConsoleStart() {
-    if (Video().Mode == 0x13) SetVideoMode(3);
+    if (Video().Mode == GraphicsMode) SetVideoMode(TextMode);
     Con().LastMode = static_cast<uint16_t>(3 + (Video().Rows > 25 ? ModeFont8x8 : 0));
     Con().StartupAttribute = CellAt(Video().CursorX, Video().CursorY).Attr & 0x7F;
     Con().Attribute = Con().StartupAttribute;
@@ -189,6 +255,27 @@ void WriteChar(uint8_t b) {
     if (TheMachine.Keyboard.BreakPending) CheckBreak();
 }
 
+void WriteBlock(const uint8_t* bytes, int length) {
+    // Snow waits and snow itself are a matter of each glyph's own moment.
+    if (Con().CheckSnow || Video().Kind == Adapter::Cga) {
+        for (int i = 0; i < length; i++) WriteChar(bytes[i]);
+        return;
+    }
+    while (length > 0) {
+        // Up to the next present check, or one byte when a Ctrl-Break waits
+        // to be acted on after it.
+        int n = static_cast<int>(PresentEvery - Con().WritesSincePresent);
+        if (length < n) n = length;
+        if (TheMachine.Keyboard.BreakPending) n = 1;
+        PutRun(bytes, n);
+        Con().WritesSincePresent += n;
+        if (Con().WritesSincePresent >= PresentEvery) PresentCheck();
+        if (TheMachine.Keyboard.BreakPending) CheckBreak();
+        bytes += n;
+        length -= n;
+    }
+}
+
 void WriteText(const String255& text) {
     for (int i = 0; i < text.Length; i++) PutChar(text.Bytes[i]);
     CheckBreak();
@@ -255,7 +342,7 @@ String255 ReadLine() {
 }
 
 bool KeyPressed() {
-    if (TheMachine.ActiveDisplay != Display::Headless) FrontEndWait(0);
+    if (PersonAtFrontEnd()) TakeHostInput(0);
     if (!KeyOrBreakWaiting()) InputRequested();
     return KeyOrBreakWaiting();
 }

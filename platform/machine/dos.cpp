@@ -23,6 +23,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/host/host.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -489,6 +490,25 @@ void SetBreakCheck(bool on) {
     TheMachine.Dos.BreakCheck = on;
 }
 
+namespace {
+
+// A long run of reads (a huge line being skipped) takes no key reads or
+// console writes, so the host is asked for input here as well, a few times
+// a second: signals and Ctrl-Break end the program within that time.
+constexpr int64_t HostPollNs = 50000000;
+
+void TakeHostEvents() {
+    int64_t now = HostNowNs();
+    if (now - TheMachine.Dos.LastHostPoll >= HostPollNs) {
+        TheMachine.Dos.LastHostPoll = now;
+        if (PersonAtFrontEnd()) TakeHostInput(0);
+    }
+    if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+    CheckBreak();
+}
+
+}  // namespace
+
 int DosOpen(const String255& path) {
     DosUnit& dos = TheMachine.Dos;
     std::string given(path.View());
@@ -529,6 +549,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
         dos.LastError = "read from a file that is not open";
         return -1;
     }
+    TakeHostEvents();
     if (count <= 0) return 0;
     ssize_t n;
     do n = read(dos.Files[handle].Descriptor, buffer, static_cast<size_t>(count));
@@ -548,9 +569,15 @@ int32_t DosSeek(int handle, int32_t offset, int origin) {
         return -1;
     }
     const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-    off_t at = lseek(dos.Files[handle].Descriptor, offset, whence);
+    int fd = dos.Files[handle].Descriptor;
+    off_t was = lseek(fd, 0, SEEK_CUR);
+    off_t at = lseek(fd, offset, whence);
     if (at < 0 || at > INT32_MAX) {
-        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + std::strerror(errno);
+        // A place past what 32 bits count (a file over 2 GB) is no place: the
+        // file stays where it was.
+        dos.LastError = dos.Files[handle].DosPath +
+                        ": seek error: " + std::strerror(at < 0 ? errno : EOVERFLOW);
+        if (at > INT32_MAX) lseek(fd, was, SEEK_SET);
         return -1;
     }
     return static_cast<int32_t>(at);

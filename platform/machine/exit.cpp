@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -25,11 +24,12 @@ constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // comes where the cursor was, as DOS's would.
 void PrintFinalScreen() {
     const VideoUnit& v = TheMachine.Video;
-    if (v.Mode == 0x13) return;
+    if (v.Mode == GraphicsMode) return;
     bool colour = isatty(STDOUT_FILENO);
     std::string out;
     for (int y = 0; y <= v.CursorY && y < v.Rows; y++) {
-        const TextCell* row = &CellAt(v, 0, y);
+        TextCell row[TextColumns];
+        for (int x = 0; x < TextColumns; x++) row[x] = CellAt(v, x, y);
         int last = TextColumns - 1;
         while (last >= 0 && row[last].Char == ' ' && (row[last].Attr & 0x70) == 0) last--;
         if (y == v.CursorY && last < 0) break;
@@ -83,7 +83,7 @@ size_t VisibleSequence(const std::string& s, size_t i) {
             ReportOutputFailure(error);
         if (!m.Opts.Screenshot.empty() && !WriteScreenshot(m.Opts.Screenshot, error))
             ReportOutputFailure(error);
-        FrontEndClose();
+        m.Host->Close();
         SpeakerCloseOutputs();
         DosCloseAll();
         PrintFinalScreen();

@@ -1,25 +1,94 @@
-// Power-on: the one machine record and the order in which its units start.
+// Power-on: the one machine record, the order in which its units start, and
+// the machine's side of the front end: what it hands over and what it takes.
 #include "platform/machine/machine.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "platform/host/frontend.h"
+#include "morvik/config.h"
 
 Machine TheMachine;
 
-void StartMachine(int argc, char** argv, const char* program) {
+namespace {
+
+// Whether the current folder holds a file the viewer's masks show (*.ANS, *.LIT).
+bool CurrentFolderHasArt() {
+    DIR* dir = opendir(".");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        const char* dot = std::strrchr(e->d_name, '.');
+        if (dot && (strcasecmp(dot, ".ans") == 0 || strcasecmp(dot, ".lit") == 0)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The sample pack installed beside the program; empty when there is none
+// (as in the build tree).
+std::string SamplePack() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string programs(self, static_cast<size_t>(n));
+    programs.erase(programs.rfind('/'));
+    char* real = realpath((programs + "/" + SampleArtFromPrograms).c_str(), nullptr);
+    if (!real) return "";
+    std::string pack = real;
+    std::free(real);
+    return pack;
+}
+
+HostFrame Frame() {
+    return HostFrame{&TheMachine.Video, ClockForHost()};
+}
+
+}  // namespace
+
+void PresentScreen() {
+    TheMachine.Host->Present(Frame());
+}
+
+void TakeHostInput(int64_t hostDeadlineNs) {
+    Machine& m = TheMachine;
+    HostInput input;
+    input.Room = KeyboardPlaces - m.Keyboard.Count;
+    input.Signal = &m.SignalSeen;
+    m.Host->Wait(Frame(), hostDeadlineNs, input);
+    for (int i = 0; i < input.KeyCount; i++) KeyboardPush(input.Keys[i].Char, input.Keys[i].Scan);
+    for (int i = 0; i < input.Screenshots; i++) SaveNumberedScreenshot();
+    if (input.HangUp && !m.SignalSeen) m.SignalSeen = SIGHUP;
+    for (int i = 0; i < input.Breaks; i++) RaiseBreak();
+}
+
+bool PersonAtFrontEnd() {
+    return TheMachine.Host && TheMachine.Host->PersonAtIt;
+}
+
+void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {
     if (TheMachine.Started) {
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
-        FrontEndClose();
+        if (TheMachine.Host) TheMachine.Host->Close();
         SpeakerCloseOutputs();
         DosCloseAll();
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
-    m.Opts.Program = program;
+    std::string called = argc > 0 && argv[0][0] ? argv[0] : program;
+    m.Opts.Program = called.substr(called.rfind('/') + 1);
+    m.Opts.PathArgument = pathArgument;
     std::string message;
     int parsed = ParseOptions(argc, argv, m.Opts, message);
     if (parsed == 1) {
@@ -32,22 +101,34 @@ void StartMachine(int argc, char** argv, const char* program) {
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    std::string startFolder, startFile;
-    if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, startFolder, startFile, message))
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
+    std::string start, startFile;
+    if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
         fail(message);
-    if (!DosMount(m.Opts.Drive, message, startFolder)) fail(message);
+    if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
+        start = SamplePack();
+        if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
+    }
+    if (!DosMount(m.Opts.Drive, message, start)) fail(message);
     if (!startFile.empty()) {
         m.Dos.StartFile = DosNameInCurrentDir(startFile);
-        if (m.Dos.StartFile.empty())
-            fail("cannot open " + m.Opts.Path + ": not listed in its folder");
+        if (m.Dos.StartFile.empty()) fail("cannot open " + m.Opts.Path + ": not listed in its folder");
     }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);
-    if (!FrontEndOpen(message)) fail(message);
-    ClockKind clock = m.ActiveDisplay == Display::Headless ? ClockKind::Virtual : ClockKind::Real;
+    // Only the real clock keeps machine time in step with a sound device; a
+    // front end that shows the PC runs on it unless told otherwise.
+    HostSetup setup{program, m.Opts.AdapterKind,
+                    m.Opts.SoundOn && (!m.Opts.ClockGiven || m.Opts.Clock == ClockKind::Real)};
+    std::string notice;
+    m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
+    if (!notice.empty()) TellUser(notice);
+    if (!m.Host) fail(message);
+    ClockKind clock = m.Host->PersonAtIt ? ClockKind::Real : ClockKind::Virtual;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
-    m.Script.Active = m.ActiveDisplay == Display::Headless || !m.Opts.Keys.empty();
+    m.Script.Active = !m.Host->PersonAtIt || !m.Opts.Keys.empty();
     InstallSignalHandlers();
     m.Started = true;
     ConsoleStart();

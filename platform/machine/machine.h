@@ -1,43 +1,31 @@
 // The emulated PC as one record. The programs never see this header: they use
-// console.h and pc.h. The units below (clock, keyboard, video, speaker, DOS
-// drive, key script) and the front ends work on the one Machine record.
+// console.h and services.h. The units below (clock, keyboard, video, speaker,
+// DOS drive, key script) work on the one Machine record; the front end that
+// shows it is reached only through host.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/host/host.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
+#include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
 #include "platform/services.h"
 
-// ---- Machine time ------------------------------------------------------------
-// Machine time counts ticks of 1/7,000,000 s, so that milliseconds and the
-// 70 Hz vertical retrace both fall on whole ticks.
-inline constexpr uint64_t TicksPerSecond = 7000000;
-inline constexpr uint64_t TicksPerMs = 7000;
-inline constexpr uint64_t TicksPerRetrace = 100000;  // 70 frames a second
-inline constexpr uint64_t RetraceLengthTicks = 445;  // the 2-line retrace pulse, about 64 us
-inline constexpr uint64_t TicksPerScanLine = 222;    // 31.5 kHz horizontal rate
-inline constexpr uint64_t TicksPerPortAccess = 7;    // one I/O cycle, about 1 us
-inline constexpr uint64_t NoDeadline = UINT64_MAX;
-
-enum class Adapter { Vga, Ega, Cga };
-enum class Display { Auto, Headless, Terminal, Window };
 enum class ClockKind { Virtual, Real };
 
-struct TextCell {
-    uint8_t Char = ' ';
-    uint8_t Attr = 0x07;
-};
-
-inline constexpr int TextColumns = 80;
-inline constexpr int MaxTextRows = 50;
-
 struct Options {
-    std::string Program;
+    std::string Program;                 // the name in messages: how the program was called
+    const char* PathArgument = nullptr;  // the program's path argument in --help, if it has one
+    std::string Path;                    // that argument, when given
+    ArtDialect Dialect = ArtDialect::Auto;  // the viewer's --dialect
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -48,11 +36,6 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
-
-    // The viewer's own.
-    ArtDialect Dialect = ArtDialect::Auto;  // --dialect
-    std::string Path;                       // the PATH argument: a folder, or a file in one
-
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -73,48 +56,6 @@ struct KeyboardUnit {
     int Count = 0;
     bool BreakPending = false;  // Ctrl-Break seen, not yet acted on
     int BreakCount = 0;         // Ctrl-Breaks since the last one was acted on
-};
-
-// CGA snow: a write to text memory while the card reads it for the display
-// puts the written byte on the screen for that moment, a dash where the beam
-// was. The last writes are kept with their machine times.
-struct SnowDash {
-    uint64_t Time = 0;
-    uint8_t Char = 0;
-    uint8_t Attr = 0;
-};
-inline constexpr int SnowDashes = 256;
-
-struct VideoUnit {
-    Adapter Kind = Adapter::Vga;
-    uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
-    int Rows = 25;     // text rows: 25, 43 or 50
-    // The attribute controller's blink bit: when clear, attribute bit 7 is a
-    // bright background instead of blinking. Every mode set sets it.
-    bool BlinkEnabled = true;
-    // Text memory, row by row. RowOf gives the row of Text that each screen
-    // row shows, so that scrolling a full-width window moves row numbers
-    // instead of the cells; read cells through CellAt.
-    TextCell Text[TextColumns * MaxTextRows];
-    uint8_t RowOf[MaxTextRows] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                                  39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
-    int CursorX = 0;  // screen column, 0-based
-    int CursorY = 0;  // screen row, 0-based
-    uint8_t CursorStart = 13;
-    uint8_t CursorEnd = 14;
-    uint8_t Dac[256][3] = {};
-    uint8_t DacReadIndex = 0;
-    uint8_t DacWriteIndex = 0;
-    uint8_t DacComponent = 0;  // 0 red, 1 green, 2 blue within the entry
-    bool DacReadMode = false;  // the last index set was the read index
-    uint8_t CrtcIndex = 0;
-    uint8_t Crtc[0x19] = {};
-    FrameBuffer Frame = {};
-    uint64_t Generation = 0;  // bumped by every change of what the screen shows
-    SnowDash Snow[SnowDashes];
-    int SnowNext = 0;
 };
 
 struct ConsoleUnit {
@@ -173,8 +114,9 @@ struct DosUnit {
     std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
     std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
     std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
-    std::string StartFile;                 // DOS name of the file the PATH argument names
+    std::string StartFile;                 // DOS name of the file the path argument names
     bool BreakCheck = true;
+    int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
     uint64_t UseCounter = 0;
@@ -197,10 +139,6 @@ struct ScriptUnit {
     bool Active = false;
 };
 
-struct TerminalState;  // the terminal front end's own state
-struct WindowState;    // the window front end's own state
-struct AudioState;     // the host's sound device, while one is open
-
 struct Machine {
     Options Opts;
     ClockUnit Clock;
@@ -210,10 +148,7 @@ struct Machine {
     SpeakerUnit Speaker;
     DosUnit Dos;
     ScriptUnit Script;
-    Display ActiveDisplay = Display::Headless;
-    TerminalState* Terminal = nullptr;
-    WindowState* Window = nullptr;
-    AudioState* Audio = nullptr;
+    const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
     volatile int SignalSeen = 0;  // a host signal that ends the program
@@ -229,16 +164,28 @@ extern Machine TheMachine;
 // ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
 // 0: start; 1: --help or --version printed the message; 2: bad option.
 int ParseOptions(int argc, char** argv, Options& options, std::string& message);
-// What the PATH argument names: a folder to browse (file empty), or a file
+// What the path argument names: a folder to browse (file empty), or a file
 // (its host name) in the folder to browse. False with a message when it does
 // not exist or cannot be read.
 bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
                       std::string& message);
 void InstallSignalHandlers();
 
+// ---- The front end (machine.cpp) -------------------------------------------------
+// Hands the front end the screen as it is now.
+void PresentScreen();
+// Waits through the front end until the host deadline (0 only polls), then
+// acts on what the user did: keys into the keyboard buffer, Ctrl-Breaks
+// raised, a hang-up taken as SIGHUP.
+void TakeHostInput(int64_t hostDeadlineNs);
+// Whether someone sees the screen and can type.
+bool PersonAtFrontEnd();
+
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
+// The clock as the front end may follow it.
+HostClock ClockForHost();
 // Lets machine time pass up to the deadline: presents what changed, takes
 // input from the front end and the key script, and on the real clock sleeps.
 // Returns early, at the current time, when stopOnKey is set and a key waits.
@@ -267,28 +214,33 @@ void LoadDefaultPalette();
 // Text mode 3 with 25 rows, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows);
 int TextRows();
-// 0-based screen position. Inline: the console touches a cell per byte.
-inline TextCell& CellAt(int column, int row) {
-    return TheMachine.Video.Text[TheMachine.Video.RowOf[row] * TextColumns + column];
+// count cells set to one cell, four at a time.
+inline void FillCells(TextCell* cells, int count, TextCell cell) {
+    const uint64_t four = (cell.Char | uint64_t{cell.Attr} << 8) * 0x0001000100010001u;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    for (; i < count; i++) cells[i] = cell;
 }
-inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
-    return video.Text[video.RowOf[row] * TextColumns + column];
+// Row textRow of text memory, its blanks filled in, for writing.
+inline TextCell* TextRowForWriting(VideoUnit& video, uint8_t textRow) {
+    TextCell* cells = &video.Text[textRow * TextColumns];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) {
+        FillCells(cells, TextColumns, BlankCells[blank]);
+        video.BlankIn[textRow] = NotKnownBlank;
+    }
+    return cells;
+}
+// 0-based screen position, for writing.
+inline TextCell& CellAt(int column, int row) {
+    return TextRowForWriting(TheMachine.Video, TheMachine.Video.RowOf[row])[column];
 }
 inline void MarkScreenChanged() {
     TheMachine.Video.Generation++;
 }
-// The DAC entry that text colour 0-15 reaches through the attribute controller.
-int ColourToDacEntry(int colour);
-// Whether a vertical retrace is in progress at machine time t, and how many
-// have begun up to t.
-bool InRetrace(uint64_t t);
-uint64_t RetracesBegun(uint64_t t);
 uint8_t RowStride();
 // A text memory write that did not wait for the horizontal retrace: on the
 // CGA it snows if the card was displaying at that moment.
 void NoteSnow(uint8_t character, uint8_t attribute);
-// Whether the CGA is reading text memory for the display at machine time t.
-bool CgaDisplaying(uint64_t t);
 
 // ---- Console (console.cpp) --------------------------------------------------------
 // The console's start-up: a graphics mode becomes 80x25 text, the window is
@@ -332,8 +284,6 @@ void ScriptPump();
 // Machine time of the next token, or NoDeadline when none waits on time.
 uint64_t ScriptNextDue();
 bool ScriptDone();
-// The US keyboard's scan code of a typed character, 0 when no key types it.
-uint8_t ScanOfChar(uint8_t c);
 
 // ---- Dump, screenshots and exit (dump.cpp, exit.cpp) --------------------------------------
 std::string ScreenDumpJson();
@@ -342,6 +292,10 @@ bool WriteScreenDump(const std::string& path, std::string& error);
 bool WriteScreenshot(const std::string& path, std::string& error);
 // A screenshot under a name that must be new (Print Screen's).
 bool WriteNewScreenshot(const std::string& path, std::string& error);
+// Print Screen's screenshot: PROGRAM-001.png and on, the first free name in
+// the current folder (a name that exists, even as a link to nothing, is
+// passed over).
+void SaveNumberedScreenshot();
 // The exit status of a run that would have ended with 0 or 3 when an
 // output could not be written.
 inline constexpr int OutputFailedStatus = 4;
@@ -353,9 +307,3 @@ std::string VisibleText(const std::string& text);
 void TellUser(const std::string& message);
 // Ends a run whose key script or time limit is used up: dump, status 3.
 [[noreturn]] void EndScriptedRun(const char* why);
-
-// ---- Code page 437 (cp437.cpp) ---------------------------------------------------------
-// The UTF-8 glyph of every byte, controls included.
-const char* Cp437ToUtf8(uint8_t b);
-// The byte whose glyph is the code point, or -1.
-int UnicodeToCp437(uint32_t codepoint);

@@ -1,6 +1,9 @@
-// The command-line options: the emulated PC's, for every program, and the
-// viewer's own (the art dialect and the path of a folder or file to show).
+// The emulator's own command-line options: they describe the emulated PC
+// around the program. Each option is one row of OptionRows, in the order
+// --help and the manual pages list them; getopt_long reads the command line,
+// so a value may follow as --opt=value or as the next argument.
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +13,9 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "morvik/config.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -35,118 +40,195 @@ bool Choose(const std::string& text, std::initializer_list<std::pair<const char*
     return false;
 }
 
+bool SetFile(std::string& target, const std::string& value) {
+    target = value;
+    return !value.empty();
+}
+
+struct OptionRow {
+    const char* Name;   // the long name, without the dashes
+    char Short;         // the one-letter form, 0 when there is none
+    const char* Value;  // how the value looks in --help; nullptr when the option takes none
+    const char* Help;   // what it does; "\n" starts another line of help
+    // Stores the value; false when the value is not one the option takes.
+    bool (*Set)(Options& o, const std::string& value);
+};
+
+const OptionRow OptionRows[] = {
+    {"display", 0, "auto|window|terminal|headless",
+     "where the PC is shown (auto: a window when a\ngraphical display exists, else the terminal)",
+     [](Options& o, const std::string& v) {
+         return Choose(v,
+                       {{"auto", Display::Auto},
+                        {"window", Display::Window},
+                        {"terminal", Display::Terminal},
+                        {"headless", Display::Headless}},
+                       o.DisplayKind);
+     }},
+    {"adapter", 0, "vga|ega|cga", "the video adapter (vga)",
+     [](Options& o, const std::string& v) {
+         return Choose(v, {{"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}},
+                       o.AdapterKind);
+     }},
+    {"drive", 0, "DIR",
+     "DIR is drive C:\\ and the current directory\n(default: C:\\ is the parent of this folder)",
+     [](Options& o, const std::string& v) { return SetFile(o.Drive, v); }},
+    {"keys", 0, "SCRIPT",
+     "type these keys: Enter Esc F1 Up ... text:ABC\n+500 snap:FILE.json shot:FILE.png Break",
+     [](Options& o, const std::string& v) {
+         o.Keys = v;
+         return true;
+     }},
+    {"dump", 0, "FILE", "write the final screen as JSON",
+     [](Options& o, const std::string& v) { return SetFile(o.Dump, v); }},
+    {"screenshot", 0, "FILE.png", "write the final screen as a picture",
+     [](Options& o, const std::string& v) { return SetFile(o.Screenshot, v); }},
+    {"speaker-log", 0, "FILE", "write each change of the speaker: <time_ms> <hz>",
+     [](Options& o, const std::string& v) { return SetFile(o.SpeakerLog, v); }},
+    {"wav", 0, "FILE", "record the speaker as a WAV file",
+     [](Options& o, const std::string& v) { return SetFile(o.Wav, v); }},
+    {"sound", 0, "on|off", "play the speaker on the host's sound device (on)",
+     [](Options& o, const std::string& v) {
+         return Choose(v, {{"on", true}, {"off", false}}, o.SoundOn);
+     }},
+    {"clock", 0, "virtual|real", "machine time (headless: virtual, else real)",
+     [](Options& o, const std::string& v) {
+         o.ClockGiven = true;
+         return Choose(v, {{"virtual", ClockKind::Virtual}, {"real", ClockKind::Real}}, o.Clock);
+     }},
+    {"max-time", 0, "MS",
+     "end the run after MS of machine time (scripted\nand headless runs: one hour unless given)",
+     [](Options& o, const std::string& v) {
+         o.MaxTimeGiven = true;
+         return ParseNumber(v, o.MaxTimeMs) && o.MaxTimeMs > 0;
+     }},
+    {"start-mode", 0, "3|259|19", "the video mode the PC is in at start",
+     [](Options& o, const std::string& v) {
+         return Choose(v, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
+                       o.StartMode);
+     }},
+    {"dialect", 0, "auto|pack|standard",
+     "how art files are read (auto: as the pack's own\nwhen marked with \"+\" or without SAUCE)",
+     [](Options& o, const std::string& v) {
+         return Choose(v,
+                       {{"auto", ArtDialect::Auto},
+                        {"pack", ArtDialect::Pack},
+                        {"standard", ArtDialect::Standard}},
+                       o.Dialect);
+     }},
+    {"help", 'h', nullptr, "show this help and exit", nullptr},
+    {"version", 'V', nullptr, "show the version and licence and exit", nullptr},
+};
+
+constexpr int OptionCount = static_cast<int>(std::size(OptionRows));
+
+// The art options belong to the program that browses art (the one with a
+// path argument).
+bool ForProgram(const OptionRow& row, const Options& o) {
+    return o.PathArgument || std::strcmp(row.Name, "dialect") != 0;
+}
+// getopt_long reports a long option by this number plus its row.
+constexpr int LongOptionBase = 0x100;
+constexpr size_t HelpColumn = 32;
+
+std::string Usage(const Options& o) {
+    std::string text = "Usage: " + o.Program + " [OPTION]...";
+    if (o.PathArgument) text += std::string(" [") + o.PathArgument + "]";
+    text += "\nOptions of the emulated PC:\n";
+    for (const OptionRow& row : OptionRows) {
+        if (!ForProgram(row, o)) continue;
+        std::string left = row.Short ? std::string("  -") + row.Short + ", --" : "      --";
+        left += row.Name;
+        if (row.Value) left += std::string("=") + row.Value;
+        text += left;
+        text += left.size() + 2 <= HelpColumn ? std::string(HelpColumn - left.size(), ' ')
+                                              : "\n" + std::string(HelpColumn, ' ');
+        for (const char* h = row.Help; *h; h++) {
+            text += *h;
+            if (*h == '\n') text += std::string(HelpColumn, ' ');
+        }
+        text += '\n';
+    }
+    text += "Every option with a value also takes it as the next argument (--opt value).\n";
+    return text;
+}
+
+// The first line names the program as it is installed.
+std::string Version(const Options& o) {
+    std::string name = o.Program.rfind("morvik-", 0) == 0 ? o.Program : "morvik-" + o.Program;
+    return name + " (Morvik) " + MorvikVersion +
+           "\n"
+           "Copyright (C) 2026 The Morvik authors.\n"
+           "License " +
+           MorvikLicence +
+           ": <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 }  // namespace
 
-// The viewer's own arguments, before the emulated PC's.
-const char* const ViewerHelp =
-    "PATH: a folder to browse, or an art file to show at once in its folder\n"
-    "  --dialect=auto|pack|standard    how art files are read (auto: the pack's own\n"
-    "                                  when marked with \"+\" or without SAUCE, else standard)\n"
-    "\n";
-
-const char* const OptionsHelp =
-    "Options of the emulated PC:\n"
-    "  --display=auto|window|terminal|headless  where the PC is shown (auto: a window\n"
-    "                                  when a graphical display exists, else the terminal)\n"
-    "  --adapter=vga|ega|cga           the video adapter (vga)\n"
-    "  --drive=DIR                     DIR is drive C:\\ and the current directory\n"
-    "                                  (default: C:\\ is the parent of this folder)\n"
-    "  --keys=SCRIPT                   type these keys: Enter Esc F1 Up ... text:ABC +500\n"
-    "                                  snap:FILE.json shot:FILE.png Break\n"
-    "  --dump=FILE                     write the final screen as JSON\n"
-    "  --screenshot=FILE.png           write the final screen as a picture\n"
-    "  --speaker-log=FILE              write each change of the speaker: <time_ms> <hz>\n"
-    "  --wav=FILE                      record the speaker as a WAV file\n"
-    "  --sound=on|off                  play the speaker on the host's sound device (on)\n"
-    "  --clock=virtual|real            machine time (headless: virtual, else real)\n"
-    "  --max-time=MS                   end the run after MS of machine time (scripted\n"
-    "                                  and headless runs: one hour unless given)\n"
-    "  --start-mode=3|259|19           the video mode the PC is in at start\n"
-    "  --help, --version\n";
-
 // Returns 0 when the machine may start, 1 after --help or --version, or 2
-// with a message for a bad option.
+// with a one-line message for a bad option.
 int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (arg == "--help") {
-            bool viewer = o.Program == "viewer";
-            message = "Usage: " + o.Program + (viewer ? " [options] [PATH]\n" : " [options]\n") +
-                      (viewer ? ViewerHelp : "") + OptionsHelp;
-            return 1;
-        }
-        if (arg == "--version") {
-            message = o.Program + " 1.0.0\n";
-            return 1;
-        }
-        // The viewer takes one argument that is not an option: the path.
-        if (o.Program == "viewer" && arg.rfind("--", 0) != 0 && !arg.empty()) {
-            if (!o.Path.empty()) {
-                message = "more than one path: '" + o.Path + "' and '" + arg + "' (try --help)";
-                return 2;
+    std::vector<option> longs;
+    std::string shorts = ":";  // a missing value is reported as ':', not '?'
+    for (int i = 0; i < OptionCount; i++) {
+        const OptionRow& row = OptionRows[i];
+        longs.push_back(
+            {row.Name, row.Value ? required_argument : no_argument, nullptr, LongOptionBase + i});
+        if (row.Short) shorts += row.Short;
+    }
+    longs.push_back({});
+    const std::string hint = " (try --help)";
+    auto rowOf = [](int code) -> const OptionRow* {
+        if (code >= LongOptionBase && code < LongOptionBase + OptionCount)
+            return &OptionRows[code - LongOptionBase];
+        for (const OptionRow& row : OptionRows)
+            if (row.Short && row.Short == code) return &row;
+        return nullptr;
+    };
+    optind = 0;  // a fresh scan: the tests start machines more than once
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
+        if (code == -1) break;
+        std::string given = argv[optind - 1];
+        if (code == '?' || code == ':') {
+            const OptionRow* row = rowOf(optopt);
+            if (!row) {
+                std::string name = optopt ? std::string("-") + static_cast<char>(optopt)
+                                          : given.substr(0, given.find('='));
+                message = "unknown option '" + name + "'" + hint;
+            } else if (code == ':') {
+                message = std::string("option --") + row->Name + " needs a value" + hint;
+            } else {
+                message = std::string("option --") + row->Name + " takes no value" + hint;
             }
-            o.Path = arg;
-            continue;
-        }
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) != 0 || eq == std::string::npos) {
-            message = "unknown option '" + arg + "' (try --help)";
             return 2;
         }
-        std::string name = arg.substr(0, eq), value = arg.substr(eq + 1);
-        auto bad = [&] {
-            message = "bad value '" + value + "' for " + name + " (try --help)";
+        const OptionRow& row = *rowOf(code);
+        if (!ForProgram(row, o)) {
+            message = "unknown option '" + given.substr(0, given.find('=')) + "'" + hint;
             return 2;
-        };
-        if (name == "--display") {
-            if (!Choose(value,
-                        {{"auto", Display::Auto},
-                         {"window", Display::Window},
-                         {"terminal", Display::Terminal},
-                         {"headless", Display::Headless}},
-                        o.DisplayKind))
-                return bad();
-        } else if (name == "--adapter") {
-            if (!Choose(value,
-                        {{"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}},
-                        o.AdapterKind))
-                return bad();
-        } else if (name == "--clock") {
-            if (!Choose(value, {{"virtual", ClockKind::Virtual}, {"real", ClockKind::Real}},
-                        o.Clock))
-                return bad();
-            o.ClockGiven = true;
-        } else if (name == "--sound") {
-            if (!Choose(value, {{"on", true}, {"off", false}}, o.SoundOn)) return bad();
-        } else if (name == "--max-time") {
-            if (!ParseNumber(value, o.MaxTimeMs) || o.MaxTimeMs == 0) return bad();
-            o.MaxTimeGiven = true;
-        } else if (name == "--dialect" && o.Program == "viewer") {
-            if (!Choose(value,
-                        {{"auto", ArtDialect::Auto},
-                         {"pack", ArtDialect::Pack},
-                         {"standard", ArtDialect::Standard}},
-                        o.Dialect))
-                return bad();
-        } else if (name == "--start-mode") {
-            if (!Choose(value, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
-                        o.StartMode))
-                return bad();
-        } else if (name == "--drive" || name == "--keys" || name == "--dump" ||
-                   name == "--speaker-log" || name == "--wav" || name == "--screenshot") {
-            if (value.empty() && name != "--keys") return bad();
-            std::string& target = name == "--drive"         ? o.Drive
-                                  : name == "--keys"        ? o.Keys
-                                  : name == "--dump"        ? o.Dump
-                                  : name == "--speaker-log" ? o.SpeakerLog
-                                  : name == "--wav"         ? o.Wav
-                                                            : o.Screenshot;
-            target = value;
-        } else {
-            message = "unknown option '" + arg + "' (try --help)";
+        }
+        if (!row.Set) {
+            message = row.Short == 'h' ? Usage(o) : Version(o);
+            return 1;
+        }
+        if (!row.Set(o, optarg)) {
+            message = std::string("bad value '") + optarg + "' for --" + row.Name + hint;
             return 2;
         }
     }
+    // What is left are the program's own arguments: at most the one path.
+    int left = argc - optind;
+    if (left > 0 && (!o.PathArgument || left > 1)) {
+        message = std::string("unexpected argument '") +
+                  argv[o.PathArgument ? optind + 1 : optind] + "'" + hint;
+        return 2;
+    }
+    if (left == 1) o.Path = argv[optind];
     return 0;
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/frontend.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -103,7 +102,8 @@ void Change(bool on, uint16_t divisor, uint64_t at) {
     }
     LogChange(at);
     if (OutputIsOpen(Spk().Wav)) SynthSet(Spk().WavSynth, SynthTimeOf(at), on, Spk().Divisor);
-    FrontEndSpeaker();
+    // The sound device follows from where the machine is now.
+    TheMachine.Host->Speaker(on, Spk().Divisor, MachineNow());
 }
 
 // The program's own Sound and NoSound take the speaker over from the bell.

@@ -30,9 +30,6 @@ void EgaColour(int i, uint8_t rgb[3]) {
     rgb[2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
 }
 
-// The attribute controller's standard palette registers.
-constexpr uint8_t AttributePalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
 void LoadTextPalette() {
     std::memset(Video().Dac, 0, sizeof Video().Dac);
     for (int i = 0; i < 64; i++) EgaColour(i, Video().Dac[i]);
@@ -77,7 +74,10 @@ void LoadGraphicsPalette() {
 
 void ClearText() {
     for (auto& cell : Video().Text) cell = TextCell{' ', 0x07};
-    for (int row = 0; row < MaxTextRows; row++) Video().RowOf[row] = static_cast<uint8_t>(row);
+    for (int row = 0; row < MaxTextRows; row++) {
+        Video().RowOf[row] = static_cast<uint8_t>(row);
+        Video().BlankIn[row] = 0x07;
+    }
 }
 
 }  // namespace
@@ -112,28 +112,8 @@ int TextRows() {
     return Video().Rows;
 }
 
-int ColourToDacEntry(int colour) {
-    return AttributePalette[colour & 15];
-}
-
-bool InRetrace(uint64_t t) {
-    return t >= TicksPerRetrace && t % TicksPerRetrace < RetraceLengthTicks;
-}
-
-uint64_t RetracesBegun(uint64_t t) {
-    return t / TicksPerRetrace;
-}
-
 uint8_t RowStride() {
     return Video().Crtc[0x13];
-}
-
-bool CgaDisplaying(uint64_t t) {
-    // The beam starts every frame at its first line: the display runs for 400
-    // of the frame's lines, each after the horizontal retrace that takes the
-    // first fifth of the line.
-    uint64_t inFrame = t % TicksPerRetrace;
-    return inFrame < 400 * TicksPerScanLine && inFrame % TicksPerScanLine >= TicksPerScanLine / 5;
 }
 
 void NoteSnow(uint8_t character, uint8_t attribute) {

@@ -62,7 +62,8 @@ std::string Utf8(uint32_t cp) {
 }
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& environment, int columns, int rows) {
+                       const std::vector<std::string>& environment, int columns, int rows,
+                       const std::string& stdoutPath) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -84,6 +85,12 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
         dup2(Slave, 0);
         dup2(Slave, 1);
         dup2(Slave, 2);
+        if (!stdoutPath.empty()) {
+            int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0) _exit(127);
+            dup2(out, 1);
+            close(out);
+        }
         if (Slave > 2) close(Slave);
         close(Master);
         // No test sounds on the host's speakers unless it asks for a driver.

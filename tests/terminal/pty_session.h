@@ -14,9 +14,12 @@
 
 struct PtySession {
     // Starts program with args in a terminal of the size, with extra
-    // environment variables ("NAME=value").
+    // environment variables ("NAME=value"). With stdoutPath its standard
+    // output goes to that file, as into a pipe, while the terminal stays its
+    // controlling terminal and standard input.
     PtySession(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& environment, int columns, int rows);
+               const std::vector<std::string>& environment, int columns, int rows,
+               const std::string& stdoutPath = "");
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

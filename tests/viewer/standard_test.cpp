@@ -150,7 +150,7 @@ TEST(PathArgument, MissingOrUnreadablePathsEndWithOneLine) {
         {{folder.Path + "/nothing.ans"}, "No such file or directory"},
         {{folder.Path + "/no/such/folder"}, "No such file or directory"},
         {{fifo}, "not a file or a folder"},
-        {{folder.Path, folder.Path}, "more than one path"},
+        {{folder.Path, folder.Path}, "unexpected argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Says);

@@ -278,7 +278,7 @@ TEST(Screenshot, CgaSnowAtEveryPlaceOfALineLightsOnlyTheCellUnderTheBeam) {
             WriteChar(0xDB);
             ScreenImage image;
             std::string error;
-            ASSERT_TRUE(RenderScreen(image, error)) << error;
+            ASSERT_TRUE(RenderScreen(TheMachine.Video, MachineNow(), image, error)) << error;
             std::string dots, expected(640, '.');
             for (int x = 0; x < 640; x++)
                 dots += PixelAt(image, x, line / 2) == TextColour(0) ? '.' : '#';

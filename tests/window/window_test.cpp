@@ -1,16 +1,17 @@
 // The window front end under SDL's dummy video driver: the real program
 // in a window taking a screenshot, host keys becoming PC keys, closing the
 // window, and the picture's place in a resized window.
+#include "platform/host/window/window.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "platform/host/frontend.h"
-#include "platform/host/window/window.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scenario.h"
 #include "tests/window/picture.h"
@@ -29,7 +30,7 @@ void UseOffscreenDrivers() {
 void OpenWindow() {
     UseOffscreenDrivers();
     PowerOnForTest({"--display=window", "--clock=virtual"});
-    ASSERT_EQ(TheMachine.ActiveDisplay, Display::Window);
+    ASSERT_STREQ(TheMachine.Host->Name, "window");
 }
 
 void PushKey(SDL_Keycode sym, SDL_Scancode position, uint16_t mod, const char* text) {
@@ -51,7 +52,7 @@ void PushKey(SDL_Keycode sym, SDL_Scancode position, uint16_t mod, const char* t
 Colour WindowPixel(int x, int y) {
     uint8_t rgb[3];
     SDL_Rect one{x, y, 1, 1};
-    SDL_RenderReadPixels(TheMachine.Window->Renderer, &one, SDL_PIXELFORMAT_RGB24, rgb, 3);
+    SDL_RenderReadPixels(OpenWindowState()->Renderer, &one, SDL_PIXELFORMAT_RGB24, rgb, 3);
     return {rgb[0], rgb[1], rgb[2]};
 }
 
@@ -71,17 +72,21 @@ TEST(WindowFrontEnd, RealProgramRunsInAWindowAndTakesAScreenshot) {
     EXPECT_EQ(PixelAt(image, 5 * 9 + 8, (TestHighlightRow - 1) * 16), TextColour(3));
 }
 
-TEST(WindowFrontEnd, MissingFontNamesThePackageAndAnotherDisplayIsUsed) {
+// The next best display after the window is the terminal; where there is
+// none either, the run ends with both reasons.
+TEST(WindowFrontEnd, MissingFontNamesThePackageAndNoTerminalEndsTheRun) {
     UseOffscreenDrivers();
     TempFolder empty;
     SetFontFolder(empty.Path);
-    testing::internal::CaptureStderr();
-    PowerOnForTest({"--display=window", "--clock=virtual"});
-    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EXIT(
+        {
+            setsid();  // no controlling terminal
+            if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+            PowerOnForTest({"--display=window", "--clock=virtual"});
+        },
+        testing::ExitedWithCode(2),
+        "install the fonts-pc package(.|\n)*no terminal or display: use --display=headless");
     SetFontFolder("/usr/share/fonts/pc");
-    EXPECT_NE(TheMachine.ActiveDisplay, Display::Window);
-    EXPECT_EQ(TheMachine.Window, nullptr);
-    EXPECT_NE(message.find("install the fonts-pc package"), std::string::npos) << message;
 }
 
 TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {
@@ -118,7 +123,7 @@ TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.Sym)) + " mod " + std::to_string(c.Mod));
         PushKey(c.Sym, c.Position, c.Mod, c.Text);
-        WindowWait(0);
+        TakeHostInput(0);
         ASSERT_FALSE(KeyboardEmpty());
         EXPECT_EQ(KeyboardPop(), c.Scan << 8 | c.Char);
         EXPECT_TRUE(KeyboardEmpty());
@@ -129,14 +134,14 @@ TEST(WindowFrontEnd, CtrlCAndCtrlBreakRaiseBreakAndAltEnterIsFullScreen) {
     for (SDL_Keycode sym : {SDLK_c, SDLK_PAUSE}) {
         OpenWindow();
         PushKey(sym, SDL_GetScancodeFromKey(sym), KMOD_LCTRL, nullptr);
-        WindowWait(0);
+        TakeHostInput(0);
         EXPECT_TRUE(TheMachine.Keyboard.BreakPending);
         EXPECT_TRUE(KeyboardEmpty());
     }
-    EXPECT_FALSE(TheMachine.Window->FullScreen);
+    EXPECT_FALSE(OpenWindowState()->FullScreen);
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
-    WindowWait(0);
-    EXPECT_TRUE(TheMachine.Window->FullScreen);
+    TakeHostInput(0);
+    EXPECT_TRUE(OpenWindowState()->FullScreen);
     EXPECT_TRUE(KeyboardEmpty());
 }
 
@@ -145,7 +150,7 @@ TEST(WindowFrontEnd, ClosingTheWindowEndsTheRunLikeAHangUp) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    WindowWait(0);
+    TakeHostInput(0);
     EXPECT_EQ(TheMachine.SignalSeen, SIGHUP);
     TheMachine.SignalSeen = 0;
 }
@@ -157,7 +162,7 @@ TEST(WindowFrontEnd, PrintScreenSavesAScreenshotInTheCurrentFolder) {
     ASSERT_EQ(chdir(folder.Path.c_str()), 0);
     PushKey(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, nullptr);
     PushKey(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, nullptr);
-    WindowWait(0);
+    TakeHostInput(0);
     ASSERT_EQ(chdir(before.c_str()), 0);
     ScreenImage image;
     EXPECT_TRUE(ReadPng(folder.Path + "/test-001.png", image));
@@ -187,11 +192,11 @@ TEST(WindowFrontEnd, PictureIsAFourByThreeScreenAtWholeMultiplesAcross) {
             SetVideoMode(0x13);
             std::memset(VideoMemory().Bytes, 1, 64000);  // all blue
         }
-        SDL_SetWindowSize(TheMachine.Window->Window, c.WindowWidth, c.WindowHeight);
+        SDL_SetWindowSize(OpenWindowState()->Window, c.WindowWidth, c.WindowHeight);
         MarkScreenChanged();
-        WindowWait(0);
+        TakeHostInput(0);
         TheMachine.Clock.Now += TicksPerRetrace;
-        FrontEndPresent();
+        PresentScreen();
         const SDL_Rect& s = c.Screen;
         int middleX = s.x + s.w / 2, middleY = s.y + s.h / 2;
         EXPECT_EQ(WindowPixel(middleX, s.y + 2), blue);

@@ -2,8 +2,7 @@
 // sky around it, doubled to 128x128 pixels so that the pixel art stays sharp.
 #include <png.h>
 
-#include <csetjmp>
-#include <cstdio>
+#include <vector>
 
 #include "tools/intropicture/picturefile.h"
 
@@ -30,29 +29,13 @@ bool WriteIconPng(const std::string& path, const IndexedPicture& picture, std::s
                 pixels[(y * IconSize + x) * 3 + k] = static_cast<png_byte>(v << 2 | v >> 4);
             }
         }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
-        error = "cannot write " + path;
-        return false;
-    }
-    std::vector<png_bytep> rows(IconSize);
-    for (int y = 0; y < IconSize; y++) rows[y] = pixels.data() + y * IconSize * 3;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, IconSize, IconSize, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        error = "cannot write " + path;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = IconSize;
+    image.height = IconSize;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) {
+        error = "cannot write " + path + ": " + image.message;
         return false;
     }
     return true;

@@ -67,14 +67,18 @@ void WriteTab() {
     }
 }
 
-// Inside a sequence every byte but these is only appended.
+// Inside a sequence every byte but these is only appended; in the idle state
+// every byte but ESC, TAB and form feed is only written to the console.
 constexpr uint8_t EndsRun = 1;
+constexpr uint8_t EndsText = 2;
 constexpr std::array<uint8_t, 256> ByteRoles = [] {
     std::array<uint8_t, 256> roles{};
-    for (int b = 0; b < 256; b++)
+    for (int b = 0; b < 256; b++) {
         if (b == Esc || b == Tab || b == FormFeed || b == CarriageReturn ||
             IsTerminator(static_cast<uint8_t>(b)))
-            roles[b] = EndsRun;
+            roles[b] |= EndsRun;
+        if (b == Esc || b == Tab || b == FormFeed) roles[b] |= EndsText;
+    }
     return roles;
 }();
 
@@ -184,20 +188,30 @@ void PutAnsiChar(uint8_t b) {
     }
 }
 
-// Byte by byte through PutAnsiChar, inlined here. A sequence that lies whole
-// in the text, met in the idle state, is executed where it lies: one by one
-// its bytes would be collected, executed and dropped again, and the stream
-// would be idle after it. Most bytes of real art are such sequences.
+// Byte by byte through PutAnsiChar, inlined here, with two short cuts for
+// the idle state, after which the stream is idle again just as it would be
+// byte by byte. A sequence that lies whole in the text is executed where it
+// lies: one by one its bytes would be collected, executed and dropped again.
+// A run of bytes that are only written goes to the console in one block.
+// Most bytes of real art are such sequences and runs.
 [[gnu::flatten]] void WriteAnsi(const String255& text) {
     const uint8_t* bytes = text.Bytes;
     const int length = text.Length;
     int i = 0;
     while (i < length) {
-        if (bytes[i] == Esc && StateOf(AnsiState) == StreamState::Idle) {
-            int n = WholeSequenceAt(bytes, i, length);
-            if (n > 0) {
-                ExecuteSequenceBytes(bytes + i, n);
-                i += n;
+        if (StateOf(AnsiState) == StreamState::Idle) {
+            if (bytes[i] == Esc) {
+                int n = WholeSequenceAt(bytes, i, length);
+                if (n > 0) {
+                    ExecuteSequenceBytes(bytes + i, n);
+                    i += n;
+                    continue;
+                }
+            } else if (!(ByteRoles[bytes[i]] & EndsText)) {
+                int end = i + 1;
+                while (end < length && !(ByteRoles[bytes[end]] & EndsText)) end++;
+                WriteBlock(bytes + i, end - i);
+                i = end;
                 continue;
             }
         }

@@ -17,9 +17,11 @@
 // The speaker plays through the host's sound device when there is one
 // (audio.cpp); the waits wake in time to keep it fed.
 //
-// The only state is the TerminalState record that TheMachine.Terminal points
-// to; the SIGWINCH and SIGCONT handlers only set its flags, and a crash gives
-// the terminal back before the program dies.
+// The only state is the TerminalState record while the terminal is open; the SIGWINCH and SIGCONT
+// handlers only set its flags, and a crash gives the terminal back before the program dies.
+#include "platform/host/terminal/terminal.h"
+
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -35,8 +37,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/host/window/audio.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
 
 // After the system headers: term.h defines a macro for every capability name.
 #include <term.h>
@@ -79,6 +83,11 @@ struct TerminalKeyString {
 };
 
 struct TerminalState {
+    HostSetup Setup;
+    // Standard input and output when both are the terminal, else the
+    // controlling terminal opened for both (standard output may be a pipe).
+    int InFd = STDIN_FILENO, OutFd = STDOUT_FILENO;
+    bool OwnsFd = false;
     termios Saved{};           // the terminal's modes before we started
     bool FrameShown = false;   // something has been drawn
     bool AudioOpened = false;  // the sound device was asked for
@@ -123,20 +132,19 @@ struct TerminalState {
 
 namespace {
 
-TerminalState& Term() {
-    return *TheMachine.Terminal;
-}
+// The terminal's record while it is open.
+TerminalState* Active = nullptr;
 
 // A crash still gives the terminal back, then goes on as it would have.
 constexpr int FatalSignals[5] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void OnFatalSignal(int signal) {
-    TerminalState* t = TheMachine.Terminal;
+    TerminalState* t = Active;
     if (t) {
-        TheMachine.Terminal = nullptr;
-        ssize_t ignored = write(STDOUT_FILENO, t->Restore.data(), t->Restore.size());
+        Active = nullptr;
+        ssize_t ignored = write(t->OutFd, t->Restore.data(), t->Restore.size());
         (void)ignored;
-        tcsetattr(STDIN_FILENO, TCSANOW, &t->Saved);
+        tcsetattr(t->InFd, TCSANOW, &t->Saved);
         for (int i = 0; i < 5; i++)
             if (FatalSignals[i] == signal) sigaction(signal, &t->OldFatal[i], nullptr);
     }
@@ -144,7 +152,7 @@ void OnFatalSignal(int signal) {
 }
 
 void OnHostSignal(int signal) {
-    TerminalState* t = TheMachine.Terminal;
+    TerminalState* t = Active;
     if (!t) return;
     if (signal == SIGWINCH) t->Resized = 1;
     if (signal == SIGCONT) t->Continued = 1;
@@ -155,11 +163,11 @@ void OnHostSignal(int signal) {
 void WriteAll(TerminalState& t, const std::string& bytes) {
     size_t done = 0;
     while (!t.OutputDead && done < bytes.size()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write(t.OutFd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            pollfd p{t.OutFd, POLLOUT, 0};
             poll(&p, 1, 100);
         } else if (!(n < 0 && errno == EINTR)) {
             t.OutputDead = true;  // the terminal is gone
@@ -247,8 +255,8 @@ int Scale6To8(int v) {
     return (v * 255 + 31) / 63;
 }
 
-uint32_t DacColourCode(const TerminalState& t, int entry) {
-    const uint8_t* rgb = TheMachine.Video.Dac[entry & 255];
+uint32_t DacColourCode(const TerminalState& t, const VideoUnit& v, int entry) {
+    const uint8_t* rgb = v.Dac[entry & 255];
     return ColourCode(t, Scale6To8(rgb[0]), Scale6To8(rgb[1]), Scale6To8(rgb[2]));
 }
 
@@ -326,10 +334,9 @@ void EraseCells(TerminalState& t, int x, int y, const TerminalCell& c, int count
 
 // ---- What the screen should show ----------------------------------------------------
 
-void ComposeText(TerminalState& t) {
-    const VideoUnit& v = TheMachine.Video;
+void ComposeText(TerminalState& t, const VideoUnit& v) {
     uint32_t colours[16];
-    for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, ColourToDacEntry(i));
+    for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, v, ColourToDacEntry(i));
     int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
         const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
@@ -345,8 +352,7 @@ void ComposeText(TerminalState& t) {
 // Mode 0x13 scaled to the layout: each terminal cell is two pixels, upper
 // and lower half. A shrunk pixel is the mean of the pixels it covers, drawn
 // halfway towards the brightest of them so that single-pixel stars stay.
-void ComposeGraphics(TerminalState& t) {
-    const VideoUnit& v = TheMachine.Video;
+void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
     int w = t.Layout.Width, h = t.Layout.Height * 2;
     unsigned stride = v.Crtc[0x13] * 8u;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
@@ -381,8 +387,7 @@ void ComposeGraphics(TerminalState& t) {
         }
 }
 
-bool LastRowBlank() {
-    const VideoUnit& v = TheMachine.Video;
+bool LastRowBlank(const VideoUnit& v) {
     for (int x = 0; x < TextColumns; x++) {
         const TextCell& cell = CellAt(v, x, v.Rows - 1);
         if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
@@ -390,9 +395,9 @@ bool LastRowBlank() {
     return true;
 }
 
-TerminalLayout WantedLayout(const TerminalState& t) {
+TerminalLayout WantedLayout(const TerminalState& t, const VideoUnit& v) {
     TerminalLayout l;
-    if (TheMachine.Video.Mode == 0x13) {
+    if (v.Mode == GraphicsMode) {
         // Cells are about twice as tall as wide, so a half block is square.
         int w = t.Columns, h = t.Rows * 2;
         if (w * 3 > h * 4) w = h * 4 / 3;
@@ -407,10 +412,10 @@ TerminalLayout WantedLayout(const TerminalState& t) {
         l = TerminalLayout{LayoutKind::Graphics, (t.Columns - w) / 2, (t.Rows - rows) / 2, w, rows};
         return l;
     }
-    int rows = TheMachine.Video.Rows;
+    int rows = v.Rows;
     // Most terminals open at 80 x 24: the 25th row is left out while it is
     // blank, as it is in the menu and under art shown in 24 rows.
-    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank())
+    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank(v))
         return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns,
                               rows - 1};
     if (t.Columns < TextColumns || t.Rows < rows) {
@@ -536,7 +541,7 @@ void ClearAll(TerminalState& t, const TerminalLayout& layout) {
 
 void QuerySize(TerminalState& t) {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(t.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         t.Columns = ws.ws_col;
         t.Rows = ws.ws_row;
     } else {
@@ -549,7 +554,7 @@ void TakeHostEvents(TerminalState& t) {
     if (t.Continued) {
         // After a stop the shell may have put its own modes back.
         t.Continued = 0;
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &t.Raw);
+        tcsetattr(t.InFd, TCSADRAIN, &t.Raw);
         t.Layout = TerminalLayout{};
         t.CursorShown = true;
         t.SgrKnown = false;
@@ -561,19 +566,19 @@ void TakeHostEvents(TerminalState& t) {
     }
 }
 
-void Draw(TerminalState& t) {
+void Draw(TerminalState& t, const VideoUnit& v) {
     TakeHostEvents(t);
     t.FramePending = false;
     t.Out.clear();
-    TerminalLayout layout = WantedLayout(t);
+    TerminalLayout layout = WantedLayout(t, v);
     if (!(layout == t.Layout)) ClearAll(t, layout);
     bool cursorWanted = false;
     if (layout.Kind == LayoutKind::Text || layout.Kind == LayoutKind::Graphics) {
         if (layout.Kind == LayoutKind::Text) {
-            ComposeText(t);
+            ComposeText(t, v);
             ScrollWhereMoved(t);
         } else {
-            ComposeGraphics(t);
+            ComposeGraphics(t, v);
         }
         for (int y = 0; y < layout.Height; y++) {
             size_t row = static_cast<size_t>(y) * layout.Width;
@@ -597,7 +602,6 @@ void Draw(TerminalState& t) {
             std::memcpy(&t.Shown[row], &t.Wanted[row], sizeof(TerminalCell) * layout.Width);
             t.RowValid[y] = true;
         }
-        const VideoUnit& v = TheMachine.Video;
         cursorWanted = layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) &&
                        v.CursorX >= 0 && v.CursorX < TextColumns && v.CursorY >= 0 &&
                        v.CursorY < layout.Height;
@@ -828,12 +832,12 @@ DecodeResult DecodeOne(const TerminalState& t, std::string_view in, bool timedOu
     return Key(extra + 1, static_cast<uint8_t>(glyph), 0);
 }
 
-// Decodes what has arrived; true when a key or a Ctrl-Break went to the machine.
-bool DecodeInput(TerminalState& t) {
+// Decodes what has arrived into the input; true when a key or a Ctrl-Break came.
+bool DecodeInput(TerminalState& t, HostInput& input) {
     bool any = false;
     int64_t now = HostNowNs();
     while (!t.In.empty()) {
-        if (TheMachine.Keyboard.Count == KeyboardPlaces) {
+        if (input.Full()) {
             // The keyboard buffer is full: keys wait here, but Ctrl-C goes on.
             // Its byte stays where it is, so that the bytes around it decode
             // as they would have, and is passed over when its turn comes.
@@ -842,7 +846,7 @@ bool DecodeInput(TerminalState& t) {
                 if ((at = t.In.find('\x03', from)) == std::string::npos) break;
             if (at == std::string::npos) break;
             t.BreaksAhead++;
-            RaiseBreak();
+            input.Breaks++;
             any = true;
             continue;
         }
@@ -857,10 +861,10 @@ bool DecodeInput(TerminalState& t) {
         if (r.What == Decoded::Break && t.BreaksAhead > 0) {
             t.BreaksAhead--;
         } else if (r.What == Decoded::Break) {
-            RaiseBreak();
+            input.Breaks++;
             any = true;
         } else if (r.What == Decoded::Key) {
-            KeyboardPush(r.Key.Char, r.Key.Scan);
+            input.Add(r.Key.Char, r.Key.Scan);
             any = true;
         }
     }
@@ -872,7 +876,7 @@ bool DecodeInput(TerminalState& t) {
 bool ReadInput(TerminalState& t, bool promised) {
     if (t.In.size() >= InputLimit) return true;
     char buffer[InputLimit];
-    ssize_t n = read(STDIN_FILENO, buffer, InputLimit - t.In.size());
+    ssize_t n = read(t.InFd, buffer, InputLimit - t.In.size());
     if (n > 0) {
         t.In.append(buffer, static_cast<size_t>(n));
         return true;
@@ -909,7 +913,7 @@ void LoadTerminfo(TerminalState& t) {
     t.EnterScreen = "\x1b[?1049h";
     t.LeaveScreen = "\x1b[?1049l";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+    if (setupterm(nullptr, t.OutFd, &error) != 0) {
         const char* term = std::getenv("TERM");
         if (term && std::strstr(term, "256color")) t.Depth = ColourDepth::Palette256;
         return;
@@ -946,7 +950,7 @@ void LoadTerminfo(TerminalState& t) {
 
 }  // namespace
 
-std::string TerminalDecode(const std::string& bytes, bool timedOut) {
+std::string TerminalDecode(const std::string& bytes, bool timedOut, HostInput& input) {
     static TerminalState t = [] {
         TerminalState s;
         LoadTerminfo(s);
@@ -955,29 +959,39 @@ std::string TerminalDecode(const std::string& bytes, bool timedOut) {
     t.In = bytes;
     // Seen at the start of the clock's count: long past the escape timeout.
     t.PendingSinceNs = timedOut ? 1 : 0;
-    DecodeInput(t);
+    DecodeInput(t, input);
     t.PendingSinceNs = 0;
     return t.In;
 }
 
-bool TerminalOpen(std::string& error) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "--display=terminal needs a terminal on standard input and output";
-        return false;
-    }
+namespace {
+
+void Close();
+
+bool Open(const HostSetup& setup, std::string& error) {
     auto* t = new TerminalState;
-    if (tcgetattr(STDIN_FILENO, &t->Saved) != 0) {
-        delete t;
-        error = "cannot read the terminal's modes";
-        return false;
+    t->Setup = setup;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            delete t;
+            error = "no terminal to show the PC in";
+            return false;
+        }
+        t->InFd = t->OutFd = fd;
+        t->OwnsFd = true;
     }
+    auto fail = [&](const std::string& why) {
+        if (t->OwnsFd) close(t->InFd);
+        delete t;
+        error = why;
+        return false;
+    };
+    if (tcgetattr(t->InFd, &t->Saved) != 0) return fail("cannot read the terminal's modes");
     LoadTerminfo(*t);
-    if (!t->CanPosition) {
-        delete t;
-        error = "this terminal cannot move its cursor (TERM is " +
-                std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")";
-        return false;
-    }
+    if (!t->CanPosition)
+        return fail("this terminal cannot move its cursor (TERM is " +
+                    std::string(std::getenv("TERM") ? std::getenv("TERM") : "unset") + ")");
     const char* colourTerm = std::getenv("COLORTERM");
     if (colourTerm &&
         (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
@@ -991,13 +1005,10 @@ bool TerminalOpen(std::string& error) {
     t->Raw.c_cflag = (t->Raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     t->Raw.c_cc[VMIN] = 0;
     t->Raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Raw) != 0) {
-        delete t;
-        error = "cannot put the terminal in raw mode";
-        return false;
-    }
+    if (tcsetattr(t->InFd, TCSADRAIN, &t->Raw) != 0)
+        return fail("cannot put the terminal in raw mode");
 
-    TheMachine.Terminal = t;
+    Active = t;
     struct sigaction sa {};
     sa.sa_handler = OnHostSignal;
     sa.sa_flags = SA_RESTART;  // a resize must not fail the program's file reads; poll still wakes
@@ -1020,42 +1031,46 @@ bool TerminalOpen(std::string& error) {
     return true;
 }
 
-// The sound device takes a while to open: it opens once the first frame is
-// on the screen, so the program appears at once.
-void OpenAudioAfterFirstFrame(TerminalState& t) {
-    if (t.AudioOpened || !t.FrameShown) return;
-    t.AudioOpened = true;
-    AudioOpen();
+uint64_t TicksNow(const HostFrame& f) {
+    return MachineTicksAt(f.Clock, HostNowNs());
 }
 
-void TerminalPresent() {
-    if (!TheMachine.Terminal) return;
-    TerminalState& t = Term();
+// The sound device takes a while to open: it opens once the first frame is
+// on the screen, so the program appears at once.
+void OpenAudioAfterFirstFrame(TerminalState& t, const HostFrame& f) {
+    if (t.AudioOpened || !t.FrameShown) return;
+    t.AudioOpened = true;
+    AudioOpen(t.Setup, TicksNow(f));
+}
+
+void Present(const HostFrame& f) {
+    if (!Active) return;
+    TerminalState& t = *Active;
     if (HostNowNs() < t.NextFrameNs) {
         t.FramePending = true;
     } else {
-        Draw(t);
+        Draw(t, *f.Video);
     }
-    OpenAudioAfterFirstFrame(t);
-    AudioFeed();
+    OpenAudioAfterFirstFrame(t, f);
+    AudioFeed(f.Clock);
 }
 
-void TerminalWait(int64_t hostDeadlineNs) {
-    if (!TheMachine.Terminal) return;
-    TerminalState& t = Term();
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
+    if (!Active) return;
+    TerminalState& t = *Active;
     bool promised = false;
     for (;;) {
-        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t);
+        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
         if (!ReadInput(t, promised)) {
-            TheMachine.SignalSeen = SIGHUP;  // the terminal went away
+            input.HangUp = true;  // the terminal went away
             return;
         }
-        bool input = DecodeInput(t);
-        OpenAudioAfterFirstFrame(t);
-        AudioFeed();
+        bool typed = DecodeInput(t, input);
+        OpenAudioAfterFirstFrame(t, f);
+        AudioFeed(f.Clock);
         int64_t now = HostNowNs();
-        if (t.FramePending && now >= t.NextFrameNs) Draw(t);
-        if (input || TheMachine.SignalSeen || now >= hostDeadlineNs) return;
+        if (t.FramePending && now >= t.NextFrameNs) Draw(t, *f.Video);
+        if (typed || input.Interrupted() || now >= hostDeadlineNs) return;
         int64_t until = hostDeadlineNs;
         if (t.PendingSinceNs && t.PendingSinceNs + EscapeTimeoutNs < until)
             until = t.PendingSinceNs + EscapeTimeoutNs;
@@ -1064,25 +1079,34 @@ void TerminalWait(int64_t hostDeadlineNs) {
         int64_t wait = until > now ? until - now : 0;
         timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
         // With the input buffer full nothing more is read: then this only sleeps.
-        pollfd p{t.In.size() < InputLimit ? STDIN_FILENO : -1, POLLIN, 0};
+        pollfd p{t.In.size() < InputLimit ? t.InFd : -1, POLLIN, 0};
         promised = ppoll(&p, 1, &ts, nullptr) > 0 && p.revents != 0;
     }
 }
 
-void TerminalSpeaker() {
-    AudioSpeakerChanged();
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    AudioSpeakerChanged(on, divisor, ticks);
 }
 
-void TerminalClose() {
-    TerminalState* t = TheMachine.Terminal;
+void Close() {
+    TerminalState* t = Active;
     if (!t) return;
     WriteAll(*t, t->Restore);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &t->Saved);
-    TheMachine.Terminal = nullptr;
+    tcsetattr(t->InFd, TCSADRAIN, &t->Saved);
+    if (t->OwnsFd) close(t->InFd);
+    Active = nullptr;
     sigaction(SIGWINCH, &t->OldWinch, nullptr);
     sigaction(SIGCONT, &t->OldCont, nullptr);
     for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
     delete t;
     // The terminal is the shell's again while the last sound plays out.
     AudioClose();
+}
+
+constexpr HostFrontEnd Terminal = {"terminal", true, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* TerminalFrontEnd(std::string&) {
+    return &Terminal;
 }

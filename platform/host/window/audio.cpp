@@ -13,7 +13,7 @@
 #include <cmath>
 #include <csignal>
 
-#include "platform/host/frontend.h"
+#include "platform/machine/synth.h"
 
 namespace {
 
@@ -61,41 +61,32 @@ struct QuietStart {
 
 void SilentLog(void*, int, SDL_LogPriority, const char*) {}
 
-}  // namespace
+struct AudioState {
+    uint32_t Device = 0;  // the SDL audio device
+    SynthUnit Synth;
+    double Lead = 0;               // synthesis time minus machine time, in samples
+    int64_t SpeakerChangedNs = 0;  // host time of the last change of the speaker
+    std::vector<int16_t> Samples;
+};
 
-void AudioOpen() {
-    const Options& o = TheMachine.Opts;
-    // Only the real clock keeps machine time in step with the device; a front
-    // end that shows the PC runs on it unless told otherwise.
-    bool real = o.ClockGiven ? o.Clock == ClockKind::Real : true;
-    if (!real || !o.SoundOn || TheMachine.Audio) return;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, o.Program.c_str());
-    SDL_LogSetOutputFunction(SilentLog, nullptr);
-    QuietStart quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{};
-    want.freq = SynthRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    TheMachine.Audio = new AudioState;
-    TheMachine.Audio->Device = device;
-    SDL_PauseAudioDevice(device, 0);
-    // The speaker may already be sounding.
-    if (TheMachine.Speaker.On) AudioSpeakerChanged();
+// The sound device while one is open, and the speaker as last told.
+struct AudioUnit {
+    AudioState* Open = nullptr;
+    HostClock Clock;  // the machine's clock as last handed over
+    bool SpeakerOn = false;
+    uint16_t Divisor = 0;
+};
+
+AudioUnit Audio;
+
+void SetSynth(AudioState& a, uint64_t ticks) {
+    SynthSet(a.Synth, SynthTimeOf(ticks) + a.Lead, Audio.SpeakerOn, Audio.Divisor);
 }
 
-void AudioFeed() {
-    AudioState* a = TheMachine.Audio;
+void FeedTo(uint64_t ticks) {
+    AudioState* a = Audio.Open;
     if (!a) return;
-    double now = SynthTimeOf(MachineNow());
+    double now = SynthTimeOf(ticks);
     double queued = SDL_GetQueuedAudioSize(a->Device) / 2.0;
     double shortBy = AudioLatency - queued;
     if (queued == 0 && SynthSilent(a->Synth))
@@ -113,30 +104,64 @@ void AudioFeed() {
         SDL_QueueAudio(a->Device, a->Samples.data(), static_cast<Uint32>(a->Samples.size() * 2));
 }
 
-void AudioSpeakerChanged() {
-    AudioState* a = TheMachine.Audio;
+}  // namespace
+
+void AudioOpen(const HostSetup& setup, uint64_t ticks) {
+    if (!setup.Sound || Audio.Open) return;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, setup.Program.c_str());
+    SDL_LogSetOutputFunction(SilentLog, nullptr);
+    QuietStart quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = SynthRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Audio.Open = new AudioState;
+    Audio.Open->Device = device;
+    SDL_PauseAudioDevice(device, 0);
+    // The speaker may already be sounding.
+    if (Audio.SpeakerOn) AudioSpeakerChanged(true, Audio.Divisor, ticks);
+}
+
+void AudioFeed(const HostClock& clock) {
+    Audio.Clock = clock;
+    FeedTo(MachineTicksAt(clock, HostNowNs()));
+}
+
+void AudioSpeakerChanged(bool on, uint16_t divisor, uint64_t ticks) {
+    Audio.SpeakerOn = on;
+    Audio.Divisor = divisor;
+    AudioState* a = Audio.Open;
     if (!a) return;
-    AudioFeed();
+    FeedTo(ticks);
     a->SpeakerChangedNs = HostNowNs();
-    SynthSet(a->Synth, SynthTimeOf(MachineNow()) + a->Lead, TheMachine.Speaker.On,
-             TheMachine.Speaker.Divisor);
+    SetSynth(*a, ticks);
 }
 
 int64_t AudioNextWakeNs(int64_t nowNs) {
-    AudioState* a = TheMachine.Audio;
+    AudioState* a = Audio.Open;
     // Fed through the rests of a tune too, so that the device never runs dry
-    // and every note keeps its place.
-    if (!a || TheMachine.Clock.Kind != ClockKind::Real ||
-        (!TheMachine.Speaker.On && nowNs - a->SpeakerChangedNs >= AudioRestNs))
-        return INT64_MAX;
+    // and every note keeps its place. A device is open only on the real clock.
+    if (!a || (!Audio.SpeakerOn && nowNs - a->SpeakerChangedNs >= AudioRestNs)) return INT64_MAX;
     return nowNs + AudioFeedNs;
 }
 
 void AudioClose() {
-    AudioState* a = TheMachine.Audio;
-    if (!a) return;
+    AudioState* a = Audio.Open;
+    if (!a) {
+        Audio = AudioUnit{};
+        return;
+    }
     // The sound up to the end is queued; let the device play it out.
-    AudioFeed();
+    FeedTo(MachineTicksAt(Audio.Clock, HostNowNs()));
     SynthSet(a->Synth, a->Synth.Time, false, 0);
     a->Samples.clear();
     SynthFinish(a->Synth, a->Synth.Filled + 32, a->Samples);
@@ -145,5 +170,5 @@ void AudioClose() {
     SDL_CloseAudioDevice(a->Device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete a;
-    TheMachine.Audio = nullptr;
+    Audio = AudioUnit{};
 }

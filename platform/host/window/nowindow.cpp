@@ -1,17 +1,8 @@
 // A build without SDL2 has no window: asking for one says so, and the
 // automatic choice goes on to the terminal.
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 
-bool WindowFrontEndBuilt() {
-    return false;
-}
-
-bool WindowOpen(std::string& error) {
+const HostFrontEnd* WindowFrontEnd(std::string& error) {
     error = "this build has no window display (SDL2 was not found when it was built)";
-    return false;
+    return nullptr;
 }
-
-void WindowPresent() {}
-void WindowWait(int64_t) {}
-void WindowSpeaker() {}
-void WindowClose() {}

@@ -25,24 +25,22 @@
 #include <ctime>
 #include <string>
 
-#include "platform/host/frontend.h"
+#include "platform/host/host.h"
 #include "platform/host/render.h"
 #include "platform/host/window/audio.h"
+#include "platform/machine/cp437.h"
 
 namespace {
 
+// The window's record while it is open.
+WindowState* Open = nullptr;
+
 WindowState& Win() {
-    return *TheMachine.Window;
+    return *Open;
 }
 
-bool RealClock() {
-    return TheMachine.Clock.Kind == ClockKind::Real;
-}
-
-// Host time at which machine time reaches ticks (real clock).
-int64_t HostAt(uint64_t ticks) {
-    uint64_t now = MachineNow();
-    return HostNowNs() + (ticks > now ? static_cast<int64_t>((ticks - now) * 1000 / 7) : 0);
+uint64_t TicksNow(const HostFrame& f) {
+    return MachineTicksAt(f.Clock, HostNowNs());
 }
 
 // ---- Picture ------------------------------------------------------------------
@@ -50,7 +48,7 @@ int64_t HostAt(uint64_t ticks) {
 // Whether the picture changes with the blink phases: a visible cursor flips
 // every 8 frames, blinking text every 16.
 uint64_t BlinkPeriodOf(const VideoUnit& v) {
-    if (v.Mode == 0x13) return 0;
+    if (v.Mode == GraphicsMode) return 0;
     if (!(v.CursorStart & 0x20) && v.CursorY < v.Rows) return 8;
     for (int i = 0; v.BlinkEnabled && i < v.Rows * TextColumns; i++)
         if (CellAt(v, i % TextColumns, i / TextColumns).Attr & 0x80) return 16;
@@ -105,11 +103,12 @@ void Draw() {
     SDL_RenderPresent(w.Renderer);
 }
 
-void Show(uint64_t frame) {
+void Show(const HostFrame& f, uint64_t ticks) {
     WindowState& w = Win();
+    uint64_t frame = RetracesBegun(ticks);
     int oldWidth = w.Image.Width, oldHeight = w.Image.Height;
     std::string error;
-    if (!RenderScreen(w.Image, error)) return;
+    if (!RenderScreen(*f.Video, ticks, w.Image, error)) return;
     if (!w.Picture || w.Image.Width != oldWidth || w.Image.Height != oldHeight) {
         if (w.Picture) SDL_DestroyTexture(w.Picture);
         w.Picture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_RGB24,
@@ -119,41 +118,28 @@ void Show(uint64_t frame) {
     if (w.Picture) SDL_UpdateTexture(w.Picture, nullptr, w.Image.Rgb.data(), w.Image.Width * 3);
     w.Dirty = false;
     w.ShownFrame = frame;
-    w.BlinkPeriod = BlinkPeriodOf(TheMachine.Video);
+    w.BlinkPeriod = BlinkPeriodOf(*f.Video);
     w.ShownPhase = w.BlinkPeriod ? frame / w.BlinkPeriod : 0;
     Draw();
 }
 
-void ShowIfDue() {
+void ShowIfDue(const HostFrame& f) {
     WindowState& w = Win();
-    uint64_t frame = RetracesBegun(MachineNow());
+    uint64_t ticks = TicksNow(f), frame = RetracesBegun(ticks);
     if (w.Dirty ? frame != w.ShownFrame : w.BlinkPeriod && frame / w.BlinkPeriod != w.ShownPhase)
-        Show(frame);
+        Show(f, ticks);
 }
 
 // Host time of the next moment the picture should be drawn again.
-int64_t NextShowNs() {
+int64_t NextShowNs(const HostFrame& f) {
     WindowState& w = Win();
-    uint64_t frame = RetracesBegun(MachineNow());
+    uint64_t frame = RetracesBegun(TicksNow(f));
     uint64_t next = UINT64_MAX;
     if (w.Dirty)
         next = frame + 1;
     else if (w.BlinkPeriod)
         next = (frame / w.BlinkPeriod + 1) * w.BlinkPeriod;
-    return next == UINT64_MAX ? INT64_MAX : HostAt(next * TicksPerRetrace);
-}
-
-// The first free name: a name that exists, even as a link to nothing, is passed over.
-void SaveScreenshotHere() {
-    for (int n = 1; n < 1000; n++) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s-%03d.png", TheMachine.Opts.Program.c_str(), n);
-        struct stat st {};
-        if (lstat(name, &st) == 0) continue;
-        std::string error;
-        if (!WriteNewScreenshot(name, error)) ReportOutputFailure(error);
-        return;
-    }
+    return next == UINT64_MAX ? INT64_MAX : HostNsAt(f.Clock, next * TicksPerRetrace);
 }
 
 // ---- Keys -----------------------------------------------------------------------
@@ -246,12 +232,12 @@ uint8_t ScanOfPosition(SDL_Scancode position) {
     }
 }
 
-void Push(PcKey key) {
-    KeyboardPush(key.Char, key.Scan);
+void Push(HostInput& input, PcKey key) {
+    input.Add(key.Char, key.Scan);
     Win().KeyArrived = true;
 }
 
-void OnKeyDown(const SDL_Keysym& k) {
+void OnKeyDown(const SDL_Keysym& k, HostInput& input) {
     WindowState& w = Win();
     bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_LALT;
     w.SkipText = false;
@@ -266,13 +252,14 @@ void OnKeyDown(const SDL_Keysym& k) {
         return;
     }
     if (sym == SDLK_PRINTSCREEN) {
-        SaveScreenshotHere();
+        input.Screenshots++;
+        w.KeyArrived = true;
         return;
     }
     if (ctrl && (sym == SDLK_PAUSE || sym == SDLK_c)) {
         w.SkipText = true;
         w.KeyArrived = true;
-        RaiseBreak();
+        input.Breaks++;
         return;
     }
     if (!(k.mod & KMOD_NUM))
@@ -280,20 +267,20 @@ void OnKeyDown(const SDL_Keysym& k) {
             if (sym == pair[0]) sym = pair[1];
     for (const NamedKey& named : NamedKeys) {
         if (named.Sym != sym) continue;
-        Push(alt ? named.Alt : ctrl ? named.Ctrl : shift ? named.Shift : named.Plain);
+        Push(input, alt ? named.Alt : ctrl ? named.Ctrl : shift ? named.Shift : named.Plain);
         return;
     }
     if (!ctrl && !alt) return;  // printable keys arrive as text
     w.SkipText = true;
     if (sym >= SDLK_a && sym <= SDLK_z) {
         uint8_t scan = LetterScans[sym - SDLK_a];
-        Push(alt ? PcKey{0, scan} : PcKey{static_cast<uint8_t>(sym - SDLK_a + 1), scan});
+        Push(input, alt ? PcKey{0, scan} : PcKey{static_cast<uint8_t>(sym - SDLK_a + 1), scan});
     } else if (alt && sym >= SDLK_1 && sym <= SDLK_9) {
-        Push({0, static_cast<uint8_t>(0x78 + (sym - SDLK_1))});
+        Push(input, {0, static_cast<uint8_t>(0x78 + (sym - SDLK_1))});
     } else if (alt && sym == SDLK_0) {
-        Push({0, 0x81});
+        Push(input, {0, 0x81});
     } else if (ctrl && sym == SDLK_LEFTBRACKET) {
-        Push({0x1B, 0x1A});
+        Push(input, {0x1B, 0x1A});
     } else {
         w.SkipText = false;
     }
@@ -313,7 +300,7 @@ uint32_t NextCodePoint(const char*& s) {
     return c;
 }
 
-void OnText(const char* text) {
+void OnText(const char* text, HostInput& input) {
     WindowState& w = Win();
     if (w.SkipText) {
         w.SkipText = false;
@@ -321,17 +308,17 @@ void OnText(const char* text) {
     }
     while (*text) {
         int b = UnicodeToCp437(NextCodePoint(text));
-        if (b > 0) Push({static_cast<uint8_t>(b), w.LastScan});
+        if (b > 0) Push(input, {static_cast<uint8_t>(b), w.LastScan});
     }
 }
 
-void PumpEvents() {
+void PumpEvents(HostInput& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: TheMachine.SignalSeen = SIGHUP; break;
-            case SDL_KEYDOWN: OnKeyDown(e.key.keysym); break;
-            case SDL_TEXTINPUT: OnText(e.text.text); break;
+            case SDL_QUIT: input.HangUp = true; break;
+            case SDL_KEYDOWN: OnKeyDown(e.key.keysym, input); break;
+            case SDL_TEXTINPUT: OnText(e.text.text, input); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -342,13 +329,9 @@ void PumpEvents() {
     }
 }
 
-}  // namespace
+void Close();
 
-bool WindowFrontEndBuilt() {
-    return true;
-}
-
-bool WindowOpen(std::string& error) {
+bool OpenWindow(const HostSetup& setup, std::string& error) {
     if (!LoadFonts(error)) return false;
     // The machine handles the host's signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -356,18 +339,19 @@ bool WindowOpen(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    TheMachine.Window = new WindowState;
+    Open = new WindowState;
     WindowState& w = Win();
+    w.Setup = setup;
     // A window of the text screen's 4:3 size, as large a whole multiple as
     // fits the desktop comfortably.
-    int width = TheMachine.Video.Kind == Adapter::Vga ? 720 : 640, height = width * 3 / 4;
+    int width = setup.AdapterKind == Adapter::Vga ? 720 : 640, height = width * 3 / 4;
     SDL_Rect desk{};
     if (SDL_GetDisplayUsableBounds(0, &desk) == 0) {
         int scale = std::max(1, std::min(desk.w * 9 / 10 / width, desk.h * 9 / 10 / height));
         width *= scale;
         height *= scale;
     }
-    w.Window = SDL_CreateWindow(TheMachine.Opts.Program.c_str(), SDL_WINDOWPOS_CENTERED,
+    w.Window = SDL_CreateWindow(setup.Program.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (w.Window)
         w.Renderer =
@@ -375,33 +359,34 @@ bool WindowOpen(std::string& error) {
     if (w.Window && !w.Renderer) w.Renderer = SDL_CreateRenderer(w.Window, -1, 0);
     if (!w.Renderer) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        WindowClose();
+        Close();
         return false;
     }
     SDL_SetWindowMinimumSize(w.Window, 320, 240);
     SDL_StartTextInput();
-    AudioOpen();
+    // The clock starts once a front end is open: the machine stands at 0.
+    AudioOpen(setup, 0);
     return true;
 }
 
-void WindowPresent() {
+void Present(const HostFrame& f) {
     Win().Dirty = true;
-    ShowIfDue();
-    AudioFeed();
+    ShowIfDue(f);
+    AudioFeed(f.Clock);
 }
 
-void WindowWait(int64_t hostDeadlineNs) {
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     WindowState& w = Win();
     w.KeyArrived = false;
     for (;;) {
-        PumpEvents();
-        ShowIfDue();
-        AudioFeed();
-        if (TheMachine.SignalSeen || w.KeyArrived) return;
+        PumpEvents(input);
+        ShowIfDue(f);
+        AudioFeed(f.Clock);
+        if (input.Interrupted() || w.KeyArrived) return;
         int64_t now = HostNowNs();
         if (hostDeadlineNs <= now) return;
         int64_t wake = hostDeadlineNs;
-        if (RealClock()) wake = std::min({wake, NextShowNs(), AudioNextWakeNs(now)});
+        if (f.Clock.Real) wake = std::min({wake, NextShowNs(f), AudioNextWakeNs(now)});
         if (wake - now >= 1000000) {
             SDL_WaitEventTimeout(nullptr,
                                  static_cast<int>(std::min<int64_t>((wake - now) / 1000000, 1000)));
@@ -414,12 +399,12 @@ void WindowWait(int64_t hostDeadlineNs) {
     }
 }
 
-void WindowSpeaker() {
-    AudioSpeakerChanged();
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    AudioSpeakerChanged(on, divisor, ticks);
 }
 
-void WindowClose() {
-    WindowState* w = TheMachine.Window;
+void Close() {
+    WindowState* w = Open;
     if (!w) return;
     AudioClose();
     if (w->Scaled) SDL_DestroyTexture(w->Scaled);
@@ -428,5 +413,17 @@ void WindowClose() {
     if (w->Window) SDL_DestroyWindow(w->Window);
     SDL_Quit();
     delete w;
-    TheMachine.Window = nullptr;
+    Open = nullptr;
+}
+
+constexpr HostFrontEnd Window = {"window", true, OpenWindow, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* WindowFrontEnd(std::string&) {
+    return &Window;
+}
+
+WindowState* OpenWindowState() {
+    return Open;
 }

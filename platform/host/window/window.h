@@ -1,14 +1,15 @@
-// The window front end's state record (TheMachine.Window points to it while
-// the window is open).
+// The window front end's state record.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 
+#include "platform/host/host.h"
 #include "platform/host/render.h"
 
 struct WindowState {
+    HostSetup Setup;
     SDL_Window* Window = nullptr;
     SDL_Renderer* Renderer = nullptr;
     SDL_Texture* Picture = nullptr;  // the card's picture, one texel a dot
@@ -24,3 +25,6 @@ struct WindowState {
     bool SkipText = false;             // the key just pressed was taken as a key, not as text
     uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
 };
+
+// The record while the window is open, else null (the tests look inside).
+WindowState* OpenWindowState();

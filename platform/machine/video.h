@@ -1,0 +1,127 @@
+// The video card's state as the monitor sees it: text memory, cursor, DAC,
+// CRTC and frame buffer, with the machine time that paces the retrace. The
+// machine's video unit owns it; front ends, the renderer and the recorders are
+// handed it read-only and draw from it without a running machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/services.h"
+
+// ---- Machine time ------------------------------------------------------------
+// Machine time counts ticks of 1/7,000,000 s, so that milliseconds and the
+// 70 Hz vertical retrace both fall on whole ticks.
+inline constexpr uint64_t TicksPerSecond = 7000000;
+inline constexpr uint64_t TicksPerMs = 7000;
+inline constexpr uint64_t TicksPerRetrace = 100000;  // 70 frames a second
+inline constexpr uint64_t RetraceLengthTicks = 445;  // the 2-line retrace pulse, about 64 us
+inline constexpr uint64_t TicksPerScanLine = 222;    // 31.5 kHz horizontal rate
+inline constexpr uint64_t TicksPerPortAccess = 7;    // one I/O cycle, about 1 us
+inline constexpr uint64_t NoDeadline = UINT64_MAX;
+
+enum class Adapter { Vga, Ega, Cga };
+
+// BIOS video modes.
+inline constexpr uint8_t TextMode = 3;         // 80 columns of colour text
+inline constexpr uint8_t GraphicsMode = 0x13;  // 320x200 with 256 colours
+
+struct TextCell {
+    uint8_t Char = ' ';
+    uint8_t Attr = 0x07;
+};
+
+inline constexpr int TextColumns = 80;
+inline constexpr int MaxTextRows = 50;
+inline constexpr int16_t NotKnownBlank = -1;
+
+// CGA snow: a write to text memory while the card reads it for the display
+// puts the written byte on the screen for that moment, a dash where the beam
+// was. The last writes are kept with their machine times.
+struct SnowDash {
+    uint64_t Time = 0;
+    uint8_t Char = 0;
+    uint8_t Attr = 0;
+};
+inline constexpr int SnowDashes = 256;
+
+struct VideoUnit {
+    Adapter Kind = Adapter::Vga;
+    uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
+    int Rows = 25;     // text rows: 25, 43 or 50
+    // The attribute controller's blink bit: when clear, attribute bit 7 is a
+    // bright background instead of blinking. Every mode set sets it.
+    bool BlinkEnabled = true;
+    // Text memory, row by row. RowOf gives the row of Text that each screen
+    // row shows, so that scrolling a full-width window moves row numbers
+    // instead of the cells; read cells through CellAt.
+    TextCell Text[TextColumns * MaxTextRows];
+    uint8_t RowOf[MaxTextRows] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                                  39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+    // Per row of Text, the attribute it is blank in, or NotKnownBlank. A
+    // blank row's cells in Text may be stale: a clear only sets the mark, and
+    // the row is filled when it is next written. Readers see the blanks
+    // through CellAt.
+    std::array<int16_t, MaxTextRows> BlankIn = [] {
+        std::array<int16_t, MaxTextRows> rows{};
+        rows.fill(NotKnownBlank);
+        return rows;
+    }();
+    int CursorX = 0;  // screen column, 0-based
+    int CursorY = 0;  // screen row, 0-based
+    uint8_t CursorStart = 13;
+    uint8_t CursorEnd = 14;
+    uint8_t Dac[256][3] = {};
+    uint8_t DacReadIndex = 0;
+    uint8_t DacWriteIndex = 0;
+    uint8_t DacComponent = 0;  // 0 red, 1 green, 2 blue within the entry
+    bool DacReadMode = false;  // the last index set was the read index
+    uint8_t CrtcIndex = 0;
+    uint8_t Crtc[0x19] = {};
+    FrameBuffer Frame = {};
+    uint64_t Generation = 0;  // bumped by every change of what the screen shows
+    SnowDash Snow[SnowDashes];
+    int SnowNext = 0;
+};
+
+// A blank in each attribute, for the rows that are blank.
+inline constexpr std::array<TextCell, 256> BlankCells = [] {
+    std::array<TextCell, 256> cells{};
+    for (int a = 0; a < 256; a++) cells[a] = TextCell{' ', static_cast<uint8_t>(a)};
+    return cells;
+}();
+
+// 0-based screen position, for reading.
+inline const TextCell& CellAt(const VideoUnit& video, int column, int row) {
+    uint8_t textRow = video.RowOf[row];
+    if (int16_t blank = video.BlankIn[textRow]; blank != NotKnownBlank) return BlankCells[blank];
+    return video.Text[textRow * TextColumns + column];
+}
+
+// The attribute controller's standard palette registers.
+inline constexpr uint8_t AttributePalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                 56, 57, 58, 59, 60, 61, 62, 63};
+// The DAC entry that text colour 0-15 reaches through the attribute controller.
+inline int ColourToDacEntry(int colour) {
+    return AttributePalette[colour & 15];
+}
+
+// Whether a vertical retrace is in progress at machine time t, and how many
+// have begun up to t.
+inline bool InRetrace(uint64_t t) {
+    return t >= TicksPerRetrace && t % TicksPerRetrace < RetraceLengthTicks;
+}
+inline uint64_t RetracesBegun(uint64_t t) {
+    return t / TicksPerRetrace;
+}
+
+// Whether the CGA is reading text memory for the display at machine time t.
+// The beam starts every frame at its first line: the display runs for 400 of
+// the frame's lines, each after the horizontal retrace that takes the first
+// fifth of the line.
+inline bool CgaDisplaying(uint64_t t) {
+    uint64_t inFrame = t % TicksPerRetrace;
+    return inFrame < 400 * TicksPerScanLine && inFrame % TicksPerScanLine >= TicksPerScanLine / 5;
+}

@@ -1,0 +1,224 @@
+// The programs' command line as a user meets it: values after "=" or as the
+// next argument, --help in the order of the manual page, --version, bad
+// options in one line; where the PC is shown when nothing says so; and the
+// installed viewer opening its sample pack where there is no art.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/viewer_scenario.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs a program as from a service or a cron job: in a session of its own
+// without a controlling terminal, with no graphical display, stdin from
+// /dev/null and its output into files.
+RunResult RunDetached(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workdir = "") {
+    TempFolder scratch;
+    std::string out = scratch.Path + "/stdout", err = scratch.Path + "/stderr";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, cargv[0], &actions, &attributes, cargv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    RunResult r;
+    if (rc != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.Stdout = ReadText(out);
+    r.Stderr = ReadText(err);
+    return r;
+}
+
+// The long options in the order a text names them: "--name" at the start of
+// a --help line, or the first option of a manual page's tagged paragraph.
+std::vector<std::string> OptionsOfHelp(const std::string& help) {
+    std::vector<std::string> names;
+    std::regex option(R"(^ *(?:-\w, )?--([a-z-]+))");
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, option)) names.push_back(m[1]);
+    }
+    return names;
+}
+
+std::vector<std::string> OptionsOfManualPage(const std::string& page) {
+    std::vector<std::string> names;
+    std::regex option(R"(^\.B[IR]? (?:\\-\w ", " )?\\-\\-([a-z\\-]+))");
+    std::istringstream lines(page);
+    bool tagged = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (tagged && std::regex_search(line, m, option))
+            names.push_back(std::regex_replace(m[1].str(), std::regex(R"(\\-)"), "-"));
+        tagged = line == ".TP";
+    }
+    return names;
+}
+
+TEST(CommandLine, ValuesAfterAnEqualsSignOrAsTheNextArgumentAreTheSame) {
+    std::vector<std::string> joined = {"--adapter=ega", "--keys=+100 F1 +100", "--max-time=5000"};
+    std::vector<std::string> apart = {"--adapter",    "ega",        "--keys",
+                                      "+100 F1 +100", "--max-time", "5000"};
+    RunResult a = RunProgram("viewer", joined, ART_DIR);
+    RunResult b = RunProgram("viewer", apart, ART_DIR);
+    EXPECT_EQ(a.ExitCode, 3) << a.Stderr;
+    EXPECT_EQ(b.ExitCode, 3) << b.Stderr;
+    ASSERT_FALSE(b.Dump.is_null());
+    EXPECT_EQ(b.Dump["adapter"], "ega");
+    EXPECT_EQ(a.Dump["cells"], b.Dump["cells"]);
+    EXPECT_NE(DumpRow(b.Dump, 5).find("Help"), std::string::npos);
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    // After "--" a word that looks like an option is the path: here a folder.
+    TempFolder folder;
+    folder.Write("--adapter=cga/ONE.ANS", ArtFile("Somebody", "A picture"));
+    RunResult r = RunProgram("viewer", {"--keys=Esc", "--", "--adapter=cga"}, folder.Path);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Dump["adapter"], "vga");
+}
+
+TEST(CommandLine, BadArgumentsAreOneLineOnStderrAndStatusTwo) {
+    struct Case {
+        const char* Program;
+        std::vector<std::string> Args;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"viewer", {"--frobnicate=1"}, "unknown option '--frobnicate'"},
+        {"viewer", {"-x"}, "unknown option '-x'"},
+        {"viewer", {"--display"}, "option --display needs a value"},
+        {"viewer", {"--help=all"}, "option --help takes no value"},
+        {"viewer", {"--display", "tv"}, "bad value 'tv' for --display"},
+        {"viewer", {"--max-time=0"}, "bad value '0' for --max-time"},
+        {"viewer", {"one", "two"}, "unexpected argument 'two'"},
+        {"intro", {"somewhere"}, "unexpected argument 'somewhere'"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunProgram(c.Program, c.Args, ART_DIR);
+        EXPECT_EQ(r.ExitCode, 2) << c.Message;
+        EXPECT_EQ(r.Stderr, std::string(c.Program) + ": " + c.Message + " (try --help)\n");
+        EXPECT_TRUE(r.Dump.is_null()) << c.Message;
+    }
+}
+
+TEST(CommandLine, HelpListsTheOptionsInTheOrderOfTheManualPage) {
+    for (const char* program : {"viewer", "intro"}) {
+        SCOPED_TRACE(program);
+        RunResult help = RunDetached(ProgramPath(program), {"--help"});
+        RunResult h = RunDetached(ProgramPath(program), {"-h"});
+        EXPECT_EQ(help.ExitCode, 0);
+        EXPECT_EQ(h.Stdout, help.Stdout);
+        std::vector<std::string> listed = OptionsOfHelp(help.Stdout);
+        EXPECT_EQ(listed.front(), "display");
+        EXPECT_EQ(listed.back(), "version");
+        std::string page = ReadText(std::string(DIST_DIR) + "/morvik-" + program + ".1");
+        EXPECT_EQ(OptionsOfManualPage(page), listed);
+        std::istringstream lines(help.Stdout);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+TEST(CommandLine, VersionNamesTheInstalledProgramTheBuildsVersionAndTheLicence) {
+    for (const char* program : {"viewer", "intro"}) {
+        for (const char* option : {"--version", "-V"}) {
+            RunResult r = RunDetached(ProgramPath(program), {option});
+            EXPECT_EQ(r.ExitCode, 0);
+            std::string first = r.Stdout.substr(0, r.Stdout.find('\n'));
+            EXPECT_EQ(first, std::string("morvik-") + program + " (Morvik) " + MORVIK_VERSION);
+            EXPECT_NE(r.Stdout.find("License MIT"), std::string::npos) << r.Stdout;
+        }
+    }
+}
+
+TEST(DisplayChoice, NoTerminalAndNoDisplayIsOneLineAndStatusTwo) {
+    for (const char* program : {"viewer", "intro"}) {
+        RunResult r = RunDetached(ProgramPath(program), {}, ART_DIR);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Stderr, std::string(program) +
+                                ": no terminal or display: use --display=headless with --keys\n");
+        EXPECT_EQ(r.Stdout, "");
+    }
+}
+
+TEST(DisplayChoice, WindowWithoutADisplayEndsAtOnce) {
+    RunResult r = RunDetached(ProgramPath("viewer"), {"--display=window"}, ART_DIR);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr,
+              "viewer: no graphical display for --display=window (DISPLAY and WAYLAND_DISPLAY are "
+              "unset)\n");
+}
+
+// Installed, the viewer started in a folder without art opens the sample
+// pack installed beside it and says so; with art in the folder it shows that.
+TEST(Install, TheViewerWhereThereIsNoArtOpensTheSamplePackAndSaysSo) {
+    TempFolder prefix, empty, own;
+    std::string install = std::string(CMAKE_COMMAND) + " --install " + BUILD_DIR + " --prefix " +
+                          prefix.Path + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    std::string viewer = prefix.Path + "/bin/morvik-viewer";
+    ASSERT_EQ(access(viewer.c_str(), X_OK), 0);
+    std::string dump = empty.Path + "/menu.json";
+    std::vector<std::string> args = {"--display", "headless", "--keys", "+100", "--dump", dump};
+
+    RunResult r = RunDetached(viewer, args, empty.Path);
+    EXPECT_EQ(r.ExitCode, 3);
+    std::string pack = std::filesystem::canonical(prefix.Path + "/share/morvik/art").string();
+    EXPECT_EQ(r.Stderr.substr(0, r.Stderr.find('\n') + 1),
+              "morvik-viewer: no art in this folder: showing the sample pack in " + pack + "\n");
+    nlohmann::json menu = nlohmann::json::parse(ReadText(dump));
+    EXPECT_NE(DumpRow(menu, 13).find("MEMBERS.LIT"), std::string::npos) << DumpRow(menu, 13);
+
+    own.Write("MINE.ANS", ArtFile("Me", "My own picture"));
+    dump = own.Path + "/menu.json";
+    args.back() = dump;
+    r = RunDetached(viewer, args, own.Path);
+    EXPECT_EQ(r.Stderr, "morvik-viewer: the key script ended\n");
+    menu = nlohmann::json::parse(ReadText(dump));
+    EXPECT_NE(DumpRow(menu, 13).find("MINE.ANS"), std::string::npos) << DumpRow(menu, 13);
+}
+
+}  // namespace
