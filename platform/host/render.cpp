@@ -260,3 +260,12 @@ bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::s
     if (v.Kind == Adapter::Cga) RenderSnow(v, ticks, image);
     return true;
 }
+
+void DacColours(const VideoUnit& v, uint8_t colours[256][3]) {
+    for (int i = 0; i < 256; i++) {
+        Rgb c = DacColour(v.Dac[i]);
+        colours[i][0] = c.R;
+        colours[i][1] = c.G;
+        colours[i][2] = c.B;
+    }
+}

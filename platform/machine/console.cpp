@@ -342,7 +342,7 @@ String255 ReadLine() {
 }
 
 bool KeyPressed() {
-    if (PersonAtFrontEnd()) TakeHostInput(0);
+    if (PersonAtFrontEnd()) PollHostInput();
     if (!KeyOrBreakWaiting()) InputRequested();
     return KeyOrBreakWaiting();
 }

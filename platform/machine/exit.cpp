@@ -83,6 +83,7 @@ size_t VisibleSequence(const std::string& s, size_t i) {
             ReportOutputFailure(error);
         if (!m.Opts.Screenshot.empty() && !WriteScreenshot(m.Opts.Screenshot, error))
             ReportOutputFailure(error);
+        if (!RecordFinish(error)) ReportOutputFailure(error);
         m.Host->Close();
         SpeakerCloseOutputs();
         DosCloseAll();

@@ -66,10 +66,16 @@ void TakeHostInput(int64_t hostDeadlineNs) {
     input.Room = KeyboardPlaces - m.Keyboard.Count;
     input.Signal = &m.SignalSeen;
     m.Host->Wait(Frame(), hostDeadlineNs, input);
+    m.LastHostInputNs = HostNowNs();
     for (int i = 0; i < input.KeyCount; i++) KeyboardPush(input.Keys[i].Char, input.Keys[i].Scan);
     for (int i = 0; i < input.Screenshots; i++) SaveNumberedScreenshot();
     if (input.HangUp && !m.SignalSeen) m.SignalSeen = SIGHUP;
     for (int i = 0; i < input.Breaks; i++) RaiseBreak();
+}
+
+void PollHostInput() {
+    constexpr int64_t FrameNs = 1000000000 / 70;
+    if (HostNowNs() - TheMachine.LastHostInputNs >= FrameNs) TakeHostInput(0);
 }
 
 bool PersonAtFrontEnd() {
@@ -83,6 +89,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         if (TheMachine.Host) TheMachine.Host->Close();
         SpeakerCloseOutputs();
         DosCloseAll();
+        VideoFileAbort(TheMachine.Record.File);
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
@@ -113,11 +120,13 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
     if (!startFile.empty()) {
         m.Dos.StartFile = DosNameInCurrentDir(startFile);
-        if (m.Dos.StartFile.empty()) fail("cannot open " + m.Opts.Path + ": not listed in its folder");
+        if (m.Dos.StartFile.empty())
+            fail("cannot open " + m.Opts.Path + ": not listed in its folder");
     }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);
+    if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, m.Opts.AdapterKind,
@@ -125,7 +134,12 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     std::string notice;
     m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
     if (!notice.empty()) TellUser(notice);
-    if (!m.Host) fail(message);
+    if (!m.Host) {
+        VideoFileAbort(m.Record.File);
+        fail(message);
+    }
+    // Progress goes to a terminal on stderr that no front end draws on.
+    if (std::strcmp(m.Host->Name, "terminal") == 0) m.Record.Progress = false;
     ClockKind clock = m.Host->PersonAtIt ? ClockKind::Real : ClockKind::Virtual;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
     m.Script.Active = !m.Host->PersonAtIt || !m.Opts.Keys.empty();

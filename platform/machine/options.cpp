@@ -87,6 +87,10 @@ const OptionRow OptionRows[] = {
      [](Options& o, const std::string& v) { return SetFile(o.SpeakerLog, v); }},
     {"wav", 0, "FILE", "record the speaker as a WAV file",
      [](Options& o, const std::string& v) { return SetFile(o.Wav, v); }},
+    {"record", 0, "FILE",
+     "record a video with its sound: FILE.mp4 (H.264,\nAAC), .webm (VP9, Opus), .gif or .png "
+     "(silent)",
+     [](Options& o, const std::string& v) { return SetFile(o.Record, v); }},
     {"sound", 0, "on|off", "play the speaker on the host's sound device (on)",
      [](Options& o, const std::string& v) {
          return Choose(v, {{"on", true}, {"off", false}}, o.SoundOn);

@@ -47,8 +47,10 @@
 
 namespace {
 
-constexpr int64_t EscapeTimeoutNs = 30000000;     // a lone Esc after 30 ms
-constexpr int64_t MinFrameIntervalNs = 14000000;  // about 70 updates a second
+constexpr int64_t EscapeTimeoutNs = 30000000;  // a lone Esc after 30 ms
+// Updates go out on a grid of 70 a second, counted from the machine's
+// power-on, so that a late wake-up never pushes the frames after it back.
+constexpr int64_t FramesPerSecond = 70;
 constexpr size_t InputLimit = 4096;
 constexpr int GraphicsMinColumns = 20;
 constexpr int GraphicsMinRows = 8;
@@ -124,6 +126,7 @@ struct TerminalState {
     bool OutputDead = false;
     bool FramePending = false;  // a present was held back to keep pace
     int64_t NextFrameNs = 0;
+    int64_t FrameGridNs = 0;  // host time of frame 0 of the grid
 
     std::string In;              // input bytes not yet decoded
     int BreaksAhead = 0;         // Ctrl-Cs in In already acted on while the buffer was full
@@ -566,6 +569,12 @@ void TakeHostEvents(TerminalState& t) {
     }
 }
 
+// The first frame of the grid after host time ns.
+int64_t FrameAfter(const TerminalState& t, int64_t ns) {
+    int64_t frame = ns > t.FrameGridNs ? (ns - t.FrameGridNs) * FramesPerSecond / 1000000000 : 0;
+    return t.FrameGridNs + (frame + 1) * 1000000000 / FramesPerSecond;
+}
+
 void Draw(TerminalState& t, const VideoUnit& v) {
     TakeHostEvents(t);
     t.FramePending = false;
@@ -617,9 +626,8 @@ void Draw(TerminalState& t, const VideoUnit& v) {
     WriteAll(t, t.Out);
     int64_t end = HostNowNs();
     // A terminal slower than the screen's changes gets fewer updates, never a
-    // slower program: the next one waits as long as this one took.
-    int64_t took = end - start;
-    t.NextFrameNs = start + (took > MinFrameIntervalNs ? 2 * took : MinFrameIntervalNs);
+    // slower program: the next one waits at least as long as this one took.
+    t.NextFrameNs = FrameAfter(t, end + (end - start));
 }
 
 // ---- Input ----------------------------------------------------------------------
@@ -1046,6 +1054,7 @@ void OpenAudioAfterFirstFrame(TerminalState& t, const HostFrame& f) {
 void Present(const HostFrame& f) {
     if (!Active) return;
     TerminalState& t = *Active;
+    t.FrameGridNs = f.Clock.BaseNs;
     if (HostNowNs() < t.NextFrameNs) {
         t.FramePending = true;
     } else {
@@ -1058,6 +1067,7 @@ void Present(const HostFrame& f) {
 void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     if (!Active) return;
     TerminalState& t = *Active;
+    t.FrameGridNs = f.Clock.BaseNs;
     bool promised = false;
     for (;;) {
         if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
