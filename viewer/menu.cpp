@@ -66,6 +66,7 @@ void CarryOutCommand() {
         case KeyF3: NextSpeed(); break;
         case KeyF5: SetCheckSnow(!CheckSnow()); break;
         case KeyF6: EnterNewMask(); break;
+        case KeyF8: s.DescriptionShown = ShowPackDescription(); break;
         case KeyF9:
             s.SelectForeground = s.SelectForeground == 15 ? 0 : s.SelectForeground + 1;
             DrawFileList(s.Selected);
@@ -93,7 +94,8 @@ void CarryOutCommand() {
 bool EndsCommands() {
     const ViewerStateRecord& s = ViewerState;
     return s.LastChar == EscapeKey || s.LastChar == EnterKey || s.LastCommand == KeyF1 ||
-           s.LastCommand == KeyF2 || s.LastCommand == KeyF6;
+           s.LastCommand == KeyF2 || s.LastCommand == KeyF6 ||
+           (s.LastCommand == KeyF8 && s.DescriptionShown);
 }
 
 void RunCommands() {
