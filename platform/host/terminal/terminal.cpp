@@ -364,11 +364,12 @@ void ComposeText(TerminalState& t, const VideoUnit& v) {
     int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
         const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
-        uint32_t bg = colours[cell.Attr >> 4 & 7];
+        uint32_t bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
         // Blanks differ only in their background.
-        t.Wanted[i] = IsBlank(cell.Char) ? TerminalCell{' ', false, 0, bg}
-                                         : TerminalCell{cell.Char, (cell.Attr & 0x80) != 0,
-                                                        colours[cell.Attr & 15], bg};
+        t.Wanted[i] = IsBlank(cell.Char)
+                          ? TerminalCell{' ', false, 0, bg}
+                          : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0,
+                                         colours[cell.Attr & 15], bg};
     }
 }
 
