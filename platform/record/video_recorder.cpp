@@ -48,7 +48,7 @@ class VideoRecording : public Recorder {
     }
 
     void SpeakerChanged(bool on, uint16_t divisor, uint64_t now) override {
-        if (!Active) return;
+        if (!Active || !VideoFormatHasSound(File.Format)) return;
         if (!HandSamples(now)) FailRun();
         SynthSet(Synth, SynthTimeOf(now), on, divisor);
     }
@@ -61,7 +61,8 @@ class VideoRecording : public Recorder {
         std::string error;
         bool ok = HandSamples(end);
         Samples.clear();
-        SynthFinish(Synth, end * SynthRate / TicksPerSecond, Samples);
+        if (VideoFormatHasSound(File.Format))
+            SynthFinish(Synth, end * SynthRate / TicksPerSecond, Samples);
         ok = ok && VideoFileSamples(File, Samples.data(), Samples.size()) &&
              VideoFileFinish(File, end, error);
         if (!ok) {
@@ -87,11 +88,27 @@ class VideoRecording : public Recorder {
         return VideoFileSamples(File, Samples.data(), Samples.size());
     }
 
+    // A text screen looks the same until it changes or a blink phase turns
+    // (the cursor's every 8 retraces, the text's every 16); the frame buffer
+    // and the CGA's snow change without telling, so they are drawn at every
+    // retrace.
+    bool NeedsDrawing(const VideoUnit& v, uint64_t retrace) {
+        uint64_t phase = retrace / 8 % 4;
+        bool same = Drawn && v.Mode != GraphicsMode && v.Kind != Adapter::Cga &&
+                    DrawnGeneration == v.Generation && DrawnPhase == phase;
+        Drawn = true;
+        DrawnGeneration = v.Generation;
+        DrawnPhase = phase;
+        return !same;
+    }
+
     bool Picture(const VideoUnit& video, uint64_t at) {
-        std::string error;
-        if (!RenderScreen(video, at, Image, error)) {
-            File.Error = "cannot record " + File.Path + ": " + error;
-            return false;
+        if (NeedsDrawing(video, at / TicksPerRetrace)) {
+            std::string error;
+            if (!RenderScreen(video, at, Image, error)) {
+                File.Error = "cannot record " + File.Path + ": " + error;
+                return false;
+            }
         }
         return HandSamples(at) &&
                VideoFileFrame(File, Image.Rgb.data(), Image.Width, Image.Height, at);
@@ -130,6 +147,10 @@ class VideoRecording : public Recorder {
     SynthUnit Synth;  // the speaker's sound for the video
     std::vector<int16_t> Samples;
     ScreenImage Image;
+    // What Image was drawn from: the screen's generation and the blink phases.
+    bool Drawn = false;
+    uint64_t DrawnGeneration = 0;
+    uint64_t DrawnPhase = 0;
     bool ProgressAsked = false;
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
