@@ -23,5 +23,9 @@ for command in run test; do
   fi
   printf 'make %s JOBS=%s: %.1f s, %s files compiled, status %s\n' \
     "$command" "$jobs" "$(awk "BEGIN { print $end - $start }")" "$compiled" "$status"
+  if [ "$status" -ne 0 ]; then
+    cp "$scratch/log" "make-$command.log"
+    echo "  its output is in make-$command.log"
+  fi
   rm -rf "$scratch"
 done
