@@ -6,12 +6,12 @@
 // resident memory of the viewer and the intro.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <vterm.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,8 +214,8 @@ const std::string MenuMark = "\xe2\x94\x82";
 void StartupToMenu(benchmark::State& state, const std::string& sound) {
     std::vector<double> ms;
     for (auto _ : state) {
-        Child c = Start(VIEWER_PATH, {Display(), "--sound=" + sound, "--keys=+3000 Esc"},
-                        Folder().Art());
+        Child c =
+            Start(VIEWER_PATH, {Display(), "--sound=" + sound, "--keys=+3000 Esc"}, Folder().Art());
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
         Stop(c);
@@ -243,8 +243,21 @@ void FullSpeedDisplay(benchmark::State& state) {
             (big ? bigBytes : emptyBytes) = static_cast<double>(bytes);
         }
     }
+    // The peer: cat of the same files into the same terminal, to the end of
+    // its output, the empty one taken off the same way.
+    double catBigMs = 0, catEmptyMs = 0;
+    for (bool big : {true, false}) {
+        std::string file = Folder().Art() + (big ? "/BIG.ANS" : "/EMPTY.ANS");
+        Child c = Start("/bin/cat", {file}, Folder().Art());
+        Drain(c, 4000000000);
+        int64_t last = c.Arrivals.empty() ? c.StartNs : c.Arrivals.back().first;
+        (big ? catBigMs : catEmptyMs) = static_cast<double>(last - c.StartNs) / 1e6;
+        Stop(c);
+    }
     state.counters["file_bytes"] = static_cast<double>(Folder().BigBytes);
     state.counters["display_ms"] = bigMs - emptyMs;
+    state.counters["cat_ms"] = catBigMs - catEmptyMs;
+    state.counters["display_over_cat"] = (bigMs - emptyMs) / (catBigMs - catEmptyMs);
     state.counters["display_bytes_written"] = bigBytes - emptyBytes;
     state.counters["start_to_prompt_ms"] = bigMs;
 }
@@ -261,7 +274,33 @@ void MenuIdleCpu(benchmark::State& state) {
         int64_t from = HostNowNs();
         Drain(c, 10000000000);
         double used = CpuSeconds(c.Pid) - before;
-        state.counters["cpu_percent"] = used / (static_cast<double>(HostNowNs() - from) / 1e9) * 100;
+        state.counters["cpu_percent"] =
+            used / (static_cast<double>(HostNowNs() - from) / 1e9) * 100;
+        Stop(c);
+    }
+}
+
+// The intro's star field in the terminal: the frames it writes over 10 s,
+// counted as the write calls the kernel saw it make (one per update; the
+// sound device is off, so nothing else writes), against 70 a second.
+void IntroFrameRate(benchmark::State& state) {
+    for (auto _ : state) {
+        Child c = Start(INTRO_PATH, {Display(), "--sound=off"}, Folder().Art());
+        Drain(c, 4000000000);  // the picture has unfolded; the stars run until a key
+        auto writes = [&c] {
+            std::ifstream in("/proc/" + std::to_string(c.Pid) + "/io");
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("syscw:", 0) == 0) return std::stod(line.substr(6));
+            return 0.0;
+        };
+        double before = writes();
+        int64_t from = HostNowNs();
+        Drain(c, 10000000000);
+        double frames = writes() - before;
+        double seconds = static_cast<double>(HostNowNs() - from) / 1e9;
+        state.counters["frames"] = frames;
+        state.counters["rate_hz"] = frames / seconds;
+        state.counters["deviation_percent"] = (frames / seconds - 70) / 70 * 100;
         Stop(c);
     }
 }
@@ -296,8 +335,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("FullSpeedDisplay", FullSpeedDisplay)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("IntroFrameRate", IntroFrameRate)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     }
-    benchmark::RegisterBenchmark("MenuIdleCpu", MenuIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("MenuIdleCpu", MenuIdleCpu)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

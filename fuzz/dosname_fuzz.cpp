@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> parts = SplitInput(data, size);
     std::set<std::string> made = MakeFiles(parts);
 
-    std::vector<DosDirEntry> entries = DosListFolder(Folder, true);
+    std::vector<DosDirEntry> entries = DosListFolder(*FolderStore(Folder), {});
     FUZZ_CHECK(entries.size() == made.size());
     std::map<std::string, std::string> dosOf;  // host name -> DOS name
     std::set<std::string> dosNames;
@@ -103,20 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& host : made)
         if (DosValidShortName(host)) sameUpper[Upper(host)]++;
     for (const DosDirEntry& e : entries) {
-        FUZZ_CHECK(made.count(e.HostName) == 1);
-        FUZZ_CHECK(dosOf.emplace(e.HostName, e.DosName).second);
+        FUZZ_CHECK(made.count(e.StoreName) == 1);
+        FUZZ_CHECK(dosOf.emplace(e.StoreName, e.DosName).second);
         FUZZ_CHECK(dosNames.insert(e.DosName).second);
         FUZZ_CHECK(e.DosName.size() <= 12);
         FUZZ_CHECK(DosValidShortName(e.DosName));
         FUZZ_CHECK(e.DosName == Upper(e.DosName));
         // A valid name that no other host name shares keeps its own letters.
-        if (DosValidShortName(e.HostName) && sameUpper[Upper(e.HostName)] == 1)
-            FUZZ_CHECK(e.DosName == Upper(e.HostName));
+        if (DosValidShortName(e.StoreName) && sameUpper[Upper(e.StoreName)] == 1)
+            FUZZ_CHECK(e.DosName == Upper(e.StoreName));
         std::string form = DosMatchPattern(e.DosName);
         FUZZ_CHECK(form.size() == 11);
         FUZZ_CHECK(DosPatternMatches(reinterpret_cast<const uint8_t*>(form.data()), e.DosName));
     }
-    for (const DosDirEntry& e : DosListFolder(Folder, true)) FUZZ_CHECK(dosOf[e.HostName] == e.DosName);
+    for (const DosDirEntry& e : DosListFolder(*FolderStore(Folder), {}))
+        FUZZ_CHECK(dosOf[e.StoreName] == e.DosName);
 
     std::string error;
     FUZZ_CHECK(DosMount(Folder, error));
@@ -138,13 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t content[300];
         int n = DosRead(handle, content, sizeof content);
         DosClose(handle);
-        FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.HostName);
+        FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.StoreName);
         // DOS names know no case: the name in lower case opens the same file.
         handle = DosOpen(String255(("c:\\" + Lower(e.DosName)).c_str()));
         FUZZ_CHECK(handle >= 0);
         n = DosRead(handle, content, sizeof content);
         DosClose(handle);
-        FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.HostName);
+        FUZZ_CHECK(std::string(reinterpret_cast<char*>(content), n > 0 ? n : 0) == e.StoreName);
     }
 
     const std::string& mask = parts[0];

@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 
 # Target name and the longest input worth trying.
-targets=(keyscript:1024 dosname:4096 ansi:16384 artline:4096 terminput:512 render:16384)
+targets=(keyscript:1024 dosname:4096 ansi:16384 artline:4096 terminput:512 render:16384 archive:65536)
 failed=()
 for entry in "${targets[@]}"; do
   target=${entry%%:*}

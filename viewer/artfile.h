@@ -16,12 +16,16 @@ struct ArtFile {
     int Count = 0;       // bytes in the buffer
     int Position = 0;    // the next byte in the buffer
     bool Ended = false;  // no byte left, or the next one is 0x1A
-    int32_t Unread = 0;  // bytes of the text not yet read into the buffer
+    int32_t Unread =
+        0;  // bytes of the text not yet read into the buffer (lower it to read a prefix)
     SauceRecord Sauce;
 };
 
 // False when the file cannot be opened.
 bool OpenArtFile(ArtFile& file, const String255& path);
+// True when the text starts with the "+" marker of the pack's own files;
+// asked before anything is read.
+bool StartsWithMarker(ArtFile& file);
 // True when no byte is left or the next byte is 0x1A.
 bool EndOfText(ArtFile& file);
 String255 ReadArtLine(ArtFile& file);

@@ -1,5 +1,7 @@
 #include "viewer/catalogue.h"
 
+#include <algorithm>
+
 #include "platform/services.h"
 #include "viewer/artfile.h"
 #include "viewer/state.h"
@@ -10,6 +12,10 @@ constexpr int NameColumns = 23;
 constexpr int ArtistColumns = 20;
 constexpr int DescriptionColumns = 25;
 constexpr uint8_t HeaderMarker = '+';
+// The header's two lines are read from this much of a file at most, so that
+// a huge file without line ends costs no more than a small one; a header
+// line that does not fit is read as far as it goes.
+constexpr int32_t HeaderPrefixBytes = 64 * 1024;
 
 void PadRight(String255& s, int width) {
     while (s.Length < width) s.Append(' ');
@@ -74,6 +80,7 @@ String255 DescribeFile(const ShortString<12>& name, const String255& folder) {
     bool marked = false, described = false;
     ArtFile file;
     if (OpenArtFile(file, path)) {
+        file.Unread = std::min(file.Unread, HeaderPrefixBytes);
         artist = ReadArtLine(file);
         description = ReadArtLine(file);
         CloseArtFile(file);

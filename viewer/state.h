@@ -63,12 +63,15 @@ struct ViewerStateRecord {
     uint8_t LastChar = 0;        // upper-cased ordinary key; a space after an extended key
     KeyCommand LastCommand = 0;  // command of the last key; KeyNone after an ordinary key
     String255 NewMaskInput;      // the line typed after F6
+    bool DescriptionShown = false;  // F8 found a pack description and showed it
 };
 
 extern ViewerStateRecord ViewerState;
 
-// The pause after each line and the status label of each speed level 1-7.
+// The pause after each line and the status label of each speed level 1-7,
+// and the modem rate each level names (0 for full speed).
 extern const uint8_t SpeedDelays[8];
+extern const uint16_t SpeedBitsPerSecond[8];
 extern const char* const SpeedLabels[8];
 
 void StartViewer();

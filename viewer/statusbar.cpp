@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "viewer/ansi/ansi.h"
+#include "viewer/artfile.h"
 #include "viewer/state.h"
 
 namespace {
@@ -11,11 +12,34 @@ constexpr uint8_t VerticalLine = 0xB3;
 constexpr uint8_t TopRightCorner = 0xBF;
 constexpr uint8_t BottomRightCorner = 0xD9;
 constexpr uint8_t EscapeKey = 27;
+constexpr uint8_t LineFeed = 0x0A;
+
+// A pack's description: at most ten lines, each cut to the box's width.
+constexpr int DescriptionLines = 10;
+constexpr int DescriptionColumns = 59;
 
 // The inside of the help box is 61 columns wide.
 void WriteBoxEdge(uint8_t rightCorner) {
     for (int i = 0; i < 61; i++) WriteChar(HorizontalLine);
     WriteChar(rightCorner);
+}
+
+// The frame of a box over the menu from screen row `top` to `bottom`,
+// columns 9-71, as the help box has it.
+void DrawBoxFrame(int top, int bottom) {
+    SetWindow(1, 1, 80, 24);
+    GotoXY(9, top);
+    WriteAnsi("\x1b[37m\xda");
+    WriteBoxEdge(TopRightCorner);
+    GotoXY(9, bottom);
+    WriteAnsi("\x1b[37m\xc0");
+    WriteBoxEdge(BottomRightCorner);
+    for (int row = top + 1; row < bottom; row++) {
+        GotoXY(9, row);
+        WriteChar(VerticalLine);
+        GotoXY(71, row);
+        WriteChar(VerticalLine);
+    }
 }
 
 }  // namespace
@@ -47,19 +71,7 @@ void DrawStatusBar() {
 }
 
 void ShowHelp() {
-    SetWindow(1, 1, 80, 24);
-    GotoXY(9, 4);
-    WriteAnsi("\x1b[37m\xda");
-    WriteBoxEdge(TopRightCorner);
-    GotoXY(9, 15);
-    WriteAnsi("\x1b[37m\xc0");
-    WriteBoxEdge(BottomRightCorner);
-    for (int row = 5; row <= 14; row++) {
-        GotoXY(9, row);
-        WriteChar(VerticalLine);
-        GotoXY(71, row);
-        WriteChar(VerticalLine);
-    }
+    DrawBoxFrame(4, 15);
 
     SetWindow(10, 5, 70, 14);
     ClearWindow();
@@ -77,4 +89,37 @@ void ShowHelp() {
 
     while (ReadKey() != EscapeKey) {
     }
+}
+
+bool ShowPackDescription() {
+    String255 path = ViewerState.StartDir;
+    path.Append("\\FILE_ID.DIZ");
+    ArtFile file;
+    if (!OpenArtFile(file, path)) return false;
+    DrawBoxFrame(3, 16);
+    SetWindow(10, 4, 70, 15);
+    ClearWindow();
+    GotoXY(17, 1);
+    WriteAnsi(
+        "\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4\x1b[0;37m\xc4\xc4\x1b[1;37mFILE_ID.DIZ"
+        "\x1b[0;37m\xc4\xc4\x1b[1;30m\xc4\xc4\xc4\xc4\xc4\xc4\xc4");
+    // Lines end at CR LF as in the art files, or at a bare LF.
+    int row = 0;
+    while (row < DescriptionLines && !EndOfText(file)) {
+        String255 text = ReadArtLine(file);
+        for (int start = 1; start <= text.Length + 1 && row < DescriptionLines;) {
+            int end = start;
+            while (end <= text.Length && text.At(end) != LineFeed) end++;
+            String255 line = String255::FromBytes(text.Bytes + start - 1, end - start);
+            line.Truncate(DescriptionColumns);
+            row++;
+            GotoXY(2, 2 + row);
+            WriteAnsi("\x1b[0;37m");
+            WriteAnsi(line);
+            start = end + 1;
+        }
+    }
+    CloseArtFile(file);
+    ReadKey();
+    return true;
 }

@@ -1,8 +1,12 @@
 // The two status rows below the list box (function keys with the current
-// settings, then the two masks) and the help box.
+// settings, then the two masks), the help box and the pack's description.
 #pragma once
 
 // Draws rows 23-24; leaves the window at columns 1-80, rows 1-24.
 void DrawStatusBar();
 // Draws the help box over the menu and waits for Escape.
 void ShowHelp();
+// F8: the pack's description, FILE_ID.DIZ of the start directory, in a box
+// over the menu until a key is pressed; false, with nothing drawn, when the
+// folder has none.
+bool ShowPackDescription();

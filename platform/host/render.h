@@ -21,6 +21,8 @@ struct ScreenImage {
 // phases follow the retrace count, the CGA's snow the last frame's writes).
 // False with a message when the fonts cannot be loaded.
 bool RenderScreen(const VideoUnit& video, uint64_t ticks, ScreenImage& image, std::string& error);
+// The 256 colours of the DAC as the picture shows them.
+void DacColours(const VideoUnit& video, uint8_t colours[256][3]);
 
 // Loads the card fonts (once; later calls only report the first outcome).
 bool LoadFonts(std::string& error);

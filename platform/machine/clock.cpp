@@ -17,15 +17,8 @@ int64_t HostTimeOf(uint64_t ticks) {
     return Clock().RealBaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }
 
-// Scripted runs end at the time limit; a person at a terminal or window
-// may look at the art as long as they like, unless --max-time says otherwise.
-uint64_t TimeLimit() {
-    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
-    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
-}
-
 void CheckTimeLimit() {
-    uint64_t limit = TimeLimit();
+    uint64_t limit = MachineTimeLimit();
     if (Clock().Now >= limit) {
         Clock().Now = limit;
         EndScriptedRun("the machine time limit was reached");
@@ -44,6 +37,13 @@ void PresentIfChanged() {
 }
 
 }  // namespace
+
+// Scripted runs end at the time limit; a person at a terminal or window
+// may look at the art as long as they like, unless --max-time says otherwise.
+uint64_t MachineTimeLimit() {
+    if (!TheMachine.Script.Active && !TheMachine.Opts.MaxTimeGiven) return NoDeadline;
+    return TheMachine.Opts.MaxTimeMs * TicksPerMs;
+}
 
 void ClockStart(ClockKind kind) {
     Clock().Kind = kind;
@@ -69,6 +69,7 @@ uint64_t MachineNow() {
 void SpendTicks(uint64_t ticks) {
     if (Clock().Kind == ClockKind::Virtual) {
         Clock().Now += ticks;
+        if (Clock().Now >= RecordDue()) RecordCatchUp(Clock().Now);
         CheckTimeLimit();
     }
 }
@@ -76,6 +77,9 @@ void SpendTicks(uint64_t ticks) {
 void WaitUntil(uint64_t deadline, bool stopOnKey) {
     for (;;) {
         if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+        // The frames of the retraces up to now show the screen as time reached
+        // them, before any key of the script is typed.
+        RecordCatchUp(MachineNow());
         ScriptPump();
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();
@@ -97,7 +101,7 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
                 TakeHostInput(HostNowNs() + 20000000);
                 continue;
             }
-            uint64_t limit = TimeLimit();
+            uint64_t limit = MachineTimeLimit();
             Clock().Now = next < limit ? next : limit;
             CheckTimeLimit();
             if (PersonAtFrontEnd()) TakeHostInput(0);

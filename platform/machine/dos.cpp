@@ -1,5 +1,6 @@
-// The DOS drive: a host folder shown as drive C:, with the directory search
-// (find first, find next), the current directory and read-only file handles.
+// The DOS drive: a drive store (drive.h) shown as drive C:, with the
+// directory search (find first, find next), the current directory and
+// read-only file handles.
 //
 // DOS shows every name in 8.3 form: a name of 1-8 characters and an optional
 // extension of 1-3, in upper case, from a fixed set of characters. A host name
@@ -8,21 +9,17 @@
 // (name padded to 8 with blanks, extension to 3), in which a '?' of a search
 // pattern matches any character or the blank padding and '*' fills the rest of
 // the name or extension with '?'.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <set>
 #include <string_view>
 
+#include "platform/host/host.h"
+#include "platform/machine/drive.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -53,10 +50,6 @@ bool HasWildcard(std::string_view s) {
     return s.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string JoinHost(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 // DOS keeps the local time as date << 16 | time: years since 1980, month and
 // day; hours, minutes and seconds / 2. Times outside 1980-2107 are clamped.
 uint32_t PackDosTime(time_t t) {
@@ -72,15 +65,15 @@ uint32_t PackDosTime(time_t t) {
     return date << 16 | time;
 }
 
-DosDirEntry EntryFromStat(const std::string& hostName, const struct stat& st) {
+DosDirEntry EntryOf(const std::string& storeName, const DriveEntry& found) {
     DosDirEntry e;
-    e.HostName = hostName;
-    e.Time = PackDosTime(st.st_mtime);
-    if (S_ISDIR(st.st_mode))
+    e.StoreName = storeName;
+    e.Time = PackDosTime(found.Modified);
+    if (found.What == DriveEntry::Folder)
         e.Attribute = AttrDirectory;
     else
-        e.Size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-    if (hostName[0] == '.' && hostName != "." && hostName != "..") e.Attribute |= AttrHidden;
+        e.Size = found.Size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(found.Size);
+    if (storeName[0] == '.' && storeName != "." && storeName != "..") e.Attribute |= AttrHidden;
     return e;
 }
 
@@ -95,9 +88,9 @@ std::string ValidPrefix(std::string_view s, size_t count) {
 
 // BASE~N.EXT with the lowest N not taken; `lastNumber` remembers per BASE.EXT
 // where the previous alias stopped, since every lower N is still taken.
-std::string MakeAlias(const std::string& hostName, std::set<std::string>& taken,
+std::string MakeAlias(const std::string& storeName, std::set<std::string>& taken,
                       std::map<std::string, int>& lastNumber) {
-    std::string_view name = hostName;
+    std::string_view name = storeName;
     name.remove_prefix(std::min(name.find_first_not_of('.'), name.size()));
     size_t dot = name.rfind('.');
     std::string base = ValidPrefix(name.substr(0, dot), 6);
@@ -111,65 +104,72 @@ std::string MakeAlias(const std::string& hostName, std::set<std::string>& taken,
     }
 }
 
-// The names in a host folder but "." and "..", in byte order.
-std::vector<std::string> HostNames(const std::string& hostDir, bool& ok) {
+DriveStore& Store() {
+    return *TheMachine.Dos.Store;
+}
+
+// The names in a folder but "." and "..", in byte order.
+std::vector<std::string> SortedNames(DriveStore& store, const DrivePath& folder, bool& ok) {
     std::vector<std::string> names;
-    DIR* dir = opendir(hostDir.c_str());
-    ok = dir != nullptr;
-    if (!dir) return names;
-    while (const dirent* d = readdir(dir)) {
-        std::string name = d->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+    std::string error;
+    ok = store.Names(folder, names, error);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-// The folder's entries in byte order of the host names ("." and ".." first
-// below the root), named as DOS shows them; ok is false when it cannot be read.
-std::vector<DosDirEntry> ListFolder(const std::string& hostDir, bool isRoot, bool& ok) {
+DrivePath Inside(DrivePath folder, const std::string& name) {
+    folder.push_back(name);
+    return folder;
+}
+
+// The folder's entries in byte order of the store's names ("." and ".."
+// first below the root), named as DOS shows them; ok is false when it cannot
+// be read, with the reason in error.
+std::vector<DosDirEntry> ListFolder(DriveStore& store, const DrivePath& folder, bool& ok,
+                                    std::string& error) {
     std::vector<DosDirEntry> entries;
-    std::vector<std::string> names = HostNames(hostDir, ok);
+    std::vector<DriveEntry> found;
+    ok = store.List(folder, found, error);
     if (!ok) return entries;
-    struct stat st {};
-    if (!isRoot) {
-        for (const char* dots : {".", ".."}) {
+    if (!folder.empty()) {
+        // "." is the folder itself, ".." the one it is in.
+        const DrivePath dots[2] = {folder, DrivePath(folder.begin(), folder.end() - 1)};
+        for (int i = 0; i < 2; i++) {
             DosDirEntry e;
-            if (stat(JoinHost(hostDir, dots).c_str(), &st) == 0) e = EntryFromStat(dots, st);
-            e.HostName = e.DosName = dots;
+            DriveEntry d;
+            if (store.Find(dots[i], d)) e = EntryOf(".", d);
+            e.StoreName = e.DosName = i == 0 ? "." : "..";
             e.Attribute = AttrDirectory;
             entries.push_back(e);
         }
     }
     size_t first = entries.size();
     std::set<std::string> taken;
-    for (const std::string& name : names) {
-        if (stat(JoinHost(hostDir, name).c_str(), &st) != 0) continue;
-        entries.push_back(EntryFromStat(name, st));
-        std::string upper = UpperCase(name);
-        if (DosValidShortName(name) && taken.insert(upper).second) entries.back().DosName = upper;
+    for (const DriveEntry& d : found) {
+        entries.push_back(EntryOf(d.Name, d));
+        std::string upper = UpperCase(d.Name);
+        if (DosValidShortName(d.Name) && taken.insert(upper).second) entries.back().DosName = upper;
     }
     std::map<std::string, int> lastNumber;
     for (size_t i = first; i < entries.size(); i++)
         if (entries[i].DosName.empty())
-            entries[i].DosName = MakeAlias(entries[i].HostName, taken, lastNumber);
+            entries[i].DosName = MakeAlias(entries[i].StoreName, taken, lastNumber);
     return entries;
 }
 
 // The entry that a path component names exactly (no wildcards). A name
 // without '~' can only be a host name of the same letters (aliases all have
 // one), and the first of those in byte order that exists holds it, so the
-// folder need not be listed in full: lookups cost no stat per entry.
-bool LookUp(const std::string& hostDir, bool isRoot, const std::string& component,
-            DosDirEntry& found) {
+// folder need not be listed in full: a lookup asks the store about one name.
+bool LookUp(const DrivePath& folder, const std::string& component, DosDirEntry& found) {
     if (component.empty() || HasWildcard(component)) return false;
     std::string form = DosMatchPattern(component);
     std::string name = form.substr(0, form.find_last_not_of(' ', 7) + 1);
     if (form.substr(8) != "   ") name += "." + form.substr(8, form.find_last_not_of(' ') - 7);
     bool ok = false;
     if (name.find('~') != std::string::npos || name == "." || name == "..") {
-        for (const DosDirEntry& e : ListFolder(hostDir, isRoot, ok))
+        std::string error;
+        for (const DosDirEntry& e : ListFolder(Store(), folder, ok, error))
             if (e.DosName == name) {
                 found = e;
                 return true;
@@ -177,10 +177,10 @@ bool LookUp(const std::string& hostDir, bool isRoot, const std::string& componen
         return false;
     }
     if (!DosValidShortName(name)) return false;
-    struct stat st {};
-    for (const std::string& host : HostNames(hostDir, ok))
-        if (UpperCase(host) == name && stat(JoinHost(hostDir, host).c_str(), &st) == 0) {
-            found = EntryFromStat(host, st);
+    DriveEntry d;
+    for (const std::string& stored : SortedNames(Store(), folder, ok))
+        if (UpperCase(stored) == name && Store().Find(Inside(folder, stored), d)) {
+            found = EntryOf(stored, d);
             found.DosName = name;
             return true;
         }
@@ -189,16 +189,10 @@ bool LookUp(const std::string& hostDir, bool isRoot, const std::string& componen
 
 // A DOS path taken apart: the folder it leads to and its last component.
 struct ResolvedPath {
-    std::vector<std::string> HostNames;  // folders below the root
+    DrivePath Folder;  // store names of the folders below the root
     std::vector<std::string> DosNames;
     std::string Last;
 };
-
-std::string HostFolder(const ResolvedPath& p) {
-    std::string folder = TheMachine.Dos.RootHost;
-    for (const std::string& name : p.HostNames) folder = JoinHost(folder, name);
-    return folder;
-}
 
 std::string DosFolder(const ResolvedPath& p) {
     std::string folder = "C:\\";
@@ -217,7 +211,7 @@ bool ResolvePath(std::string_view path, ResolvedPath& out) {
     }
     out = {};
     if (path.empty() || !IsSeparator(path[0])) {
-        out.HostNames = dos.CurrentHost;
+        out.Folder = dos.CurrentPath;
         for (size_t at = 0; at < dos.CurrentDir.size();) {
             size_t end = std::min(dos.CurrentDir.find('\\', at), dos.CurrentDir.size());
             out.DosNames.push_back(dos.CurrentDir.substr(at, end - at));
@@ -238,17 +232,15 @@ bool ResolvePath(std::string_view path, ResolvedPath& out) {
     for (const std::string& part : parts) {
         if (part == ".") continue;
         if (part == "..") {
-            if (!out.HostNames.empty()) {
-                out.HostNames.pop_back();
+            if (!out.Folder.empty()) {
+                out.Folder.pop_back();
                 out.DosNames.pop_back();
             }
             continue;
         }
         DosDirEntry e;
-        if (!LookUp(HostFolder(out), out.HostNames.empty(), part, e) ||
-            !(e.Attribute & AttrDirectory))
-            return false;
-        out.HostNames.push_back(e.HostName);
+        if (!LookUp(out.Folder, part, e) || !(e.Attribute & AttrDirectory)) return false;
+        out.Folder.push_back(e.StoreName);
         out.DosNames.push_back(e.DosName);
     }
     return true;
@@ -274,25 +266,6 @@ int NextMatch(SearchRecord& record, DosSearchSlot& slot) {
 int OpenFailed(const std::string& path, const char* why) {
     TheMachine.Dos.LastError = path + ": " + why;
     return -1;
-}
-
-bool UsableFolder(const std::string& folder, std::string& error) {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) {
-        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error = "cannot use " + folder + " as drive C: not a folder";
-        return false;
-    }
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
-        return false;
-    }
-    closedir(dir);
-    return true;
 }
 
 }  // namespace
@@ -335,67 +308,55 @@ bool DosPatternMatches(const uint8_t pattern[11], const std::string& dosName) {
     return true;
 }
 
-std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot) {
+std::vector<DosDirEntry> DosListFolder(DriveStore& store, const DrivePath& folder) {
     bool ok = false;
-    return ListFolder(hostDir, isRoot, ok);
+    std::string error;
+    return ListFolder(store, folder, ok, error);
 }
 
 bool DosMount(const std::string& driveOption, std::string& error, const std::string& startFolder) {
     DosCloseAll();
     DosUnit& dos = TheMachine.Dos;
     dos.Mounted = false;
+    dos.Store.reset();
     dos.CurrentDir.clear();
-    dos.CurrentHost.clear();
-    if (!driveOption.empty()) {
-        char* real = realpath(driveOption.c_str(), nullptr);
-        if (!real) {
-            error = "cannot use " + driveOption + " as drive C: " + std::strerror(errno);
-            return false;
-        }
-        dos.RootHost = real;
-        std::free(real);
-        if (!UsableFolder(dos.RootHost, error)) return false;
-        dos.Mounted = true;
-        return true;
-    }
-
-    char* cwd = startFolder.empty() ? getcwd(nullptr, 0) : realpath(startFolder.c_str(), nullptr);
-    if (!cwd) {
-        error = "cannot find the " +
-                (startFolder.empty() ? std::string("current folder") : "folder " + startFolder) +
-                ": " + std::strerror(errno);
-        return false;
-    }
-    std::string current = cwd;
-    std::free(cwd);
-    if (!UsableFolder(current, error)) return false;
-    size_t slash = current.rfind('/');
-    dos.RootHost = slash == 0 ? "/" : current.substr(0, slash);
-    if (current != "/") {
-        std::string name = current.substr(slash + 1);
+    dos.CurrentPath.clear();
+    DriveMount mount;
+    if (!MountFolder(driveOption, startFolder, mount, error)) return false;
+    dos.Store = std::move(mount.Store);
+    // Each folder of the start goes by its DOS name, which its parent's
+    // listing gives.
+    for (const std::string& name : mount.Start) {
         bool ok = false;
-        std::vector<DosDirEntry> entries = ListFolder(dos.RootHost, true, ok);
+        std::string why;
+        std::vector<DosDirEntry> entries = ListFolder(Store(), dos.CurrentPath, ok, why);
         auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const DosDirEntry& e) { return e.HostName == name; });
+                               [&](const DosDirEntry& e) { return e.StoreName == name; });
         if (it == entries.end()) {
-            error = "cannot use " + dos.RootHost + " as drive C: " +
-                    (ok ? "the current folder is not listed in it" : std::strerror(errno)) +
+            error = "cannot use " + Store().RootName() +
+                    " as drive C: " + (ok ? "the current folder is not listed in it" : why) +
                     " (--drive=DIR makes DIR itself drive C:)";
+            dos.Store.reset();
             return false;
         }
-        dos.CurrentDir = it->DosName;
-        dos.CurrentHost = {name};
+        dos.CurrentDir += (dos.CurrentDir.empty() ? "" : "\\") + it->DosName;
+        dos.CurrentPath.push_back(name);
     }
     dos.Mounted = true;
     return true;
 }
 
+std::string DosNameInCurrentDir(const std::string& storeName) {
+    bool ok = false;
+    std::string why;
+    for (const DosDirEntry& e : ListFolder(Store(), TheMachine.Dos.CurrentPath, ok, why))
+        if (e.StoreName == storeName) return e.DosName;
+    return "";
+}
+
 void DosCloseAll() {
     DosUnit& dos = TheMachine.Dos;
-    for (DosFile& f : dos.Files) {
-        if (f.Descriptor >= 0) close(f.Descriptor);
-        f = DosFile{};
-    }
+    for (DosFile& f : dos.Files) f = DosFile{};
     for (DosSearchSlot& s : dos.Searches) s = DosSearchSlot{};
 }
 
@@ -404,7 +365,8 @@ int FindFirst(const String255& mask, uint8_t attributes, SearchRecord& record) {
     ResolvedPath path;
     if (!ResolvePath(mask.View().substr(0, MaskLimit), path)) return 3;
     bool ok = false;
-    std::vector<DosDirEntry> entries = ListFolder(HostFolder(path), path.HostNames.empty(), ok);
+    std::string error;
+    std::vector<DosDirEntry> entries = ListFolder(Store(), path.Folder, ok, error);
     if (!ok) return 3;
 
     // The least recently used slot takes the new listing.
@@ -442,52 +404,62 @@ void SetBreakCheck(bool on) {
     TheMachine.Dos.BreakCheck = on;
 }
 
+namespace {
+
+// A long run of reads (a huge line being skipped) takes no key reads or
+// console writes, so the host is asked for input here as well, a few times
+// a second: signals and Ctrl-Break end the program within that time.
+constexpr int64_t HostPollNs = 50000000;
+
+void TakeHostEvents() {
+    int64_t now = HostNowNs();
+    if (now - TheMachine.Dos.LastHostPoll >= HostPollNs) {
+        TheMachine.Dos.LastHostPoll = now;
+        if (PersonAtFrontEnd()) TakeHostInput(0);
+    }
+    if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+    CheckBreak();
+}
+
+}  // namespace
+
 int DosOpen(const String255& path) {
     DosUnit& dos = TheMachine.Dos;
     std::string given(path.View());
     ResolvedPath p;
     if (!ResolvePath(path.View(), p)) return OpenFailed(given, "path not found");
     DosDirEntry e;
-    if (!LookUp(HostFolder(p), p.HostNames.empty(), p.Last, e))
-        return OpenFailed(given, "file not found");
-    std::string hostPath = JoinHost(HostFolder(p), e.HostName);
+    if (!LookUp(p.Folder, p.Last, e)) return OpenFailed(given, "file not found");
     std::string dosPath = DosFolder(p);
     dosPath += (p.DosNames.empty() ? "" : "\\") + e.DosName;
 
-    // Only regular files: a FIFO or a device could block or act when opened.
-    struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return OpenFailed(dosPath, "cannot be opened (not a regular file)");
-    int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return OpenFailed(dosPath,
-                          (std::string("cannot be opened: ") + std::strerror(errno)).c_str());
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return OpenFailed(dosPath, "cannot be opened (not a regular file)");
-    }
+    std::string why;
+    std::unique_ptr<DriveFile> file = Store().Open(Inside(p.Folder, e.StoreName), why);
+    if (!file)
+        return OpenFailed(dosPath, why == "not a regular file"
+                                       ? "cannot be opened (not a regular file)"
+                                       : ("cannot be opened: " + why).c_str());
     for (int handle = 0; handle < DosMaxFiles; handle++) {
-        if (dos.Files[handle].Descriptor >= 0) continue;
-        dos.Files[handle].Descriptor = fd;
+        if (dos.Files[handle].File) continue;
+        dos.Files[handle].File = std::move(file);
         dos.Files[handle].DosPath = dosPath;
         return handle;
     }
-    close(fd);
     return OpenFailed(dosPath, "cannot be opened: too many open files");
 }
 
 int DosRead(int handle, uint8_t* buffer, int count) {
     DosUnit& dos = TheMachine.Dos;
-    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0) {
+    if (handle < 0 || handle >= DosMaxFiles || !dos.Files[handle].File) {
         dos.LastError = "read from a file that is not open";
         return -1;
     }
+    TakeHostEvents();
     if (count <= 0) return 0;
-    ssize_t n;
-    do n = read(dos.Files[handle].Descriptor, buffer, static_cast<size_t>(count));
-    while (n < 0 && errno == EINTR);
+    std::string why;
+    long n = dos.Files[handle].File->Read(buffer, static_cast<size_t>(count), why);
     if (n < 0) {
-        dos.LastError = dos.Files[handle].DosPath + ": read error: " + std::strerror(errno);
+        dos.LastError = dos.Files[handle].DosPath + ": read error: " + why;
         return -1;
     }
     return static_cast<int>(n);
@@ -495,15 +467,23 @@ int DosRead(int handle, uint8_t* buffer, int count) {
 
 int32_t DosSeek(int handle, int32_t offset, int origin) {
     DosUnit& dos = TheMachine.Dos;
-    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0 || origin < 0 ||
+    if (handle < 0 || handle >= DosMaxFiles || !dos.Files[handle].File || origin < 0 ||
         origin > 2) {
         dos.LastError = "seek in a file that is not open";
         return -1;
     }
-    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-    off_t at = lseek(dos.Files[handle].Descriptor, offset, whence);
+    DriveFile& file = *dos.Files[handle].File;
+    std::string why;
+    int64_t was = file.Seek(0, 1, why);
+    int64_t at = file.Seek(offset, origin, why);
     if (at < 0 || at > INT32_MAX) {
-        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + std::strerror(errno);
+        // A place past what 32 bits count (a file over 2 GB) is no place: the
+        // file stays where it was.
+        if (at > INT32_MAX) {
+            why = std::strerror(EOVERFLOW);
+            file.Seek(was, 0, why);
+        }
+        dos.LastError = dos.Files[handle].DosPath + ": seek error: " + why;
         return -1;
     }
     return static_cast<int32_t>(at);
@@ -511,8 +491,7 @@ int32_t DosSeek(int handle, int32_t offset, int origin) {
 
 void DosClose(int handle) {
     DosUnit& dos = TheMachine.Dos;
-    if (handle < 0 || handle >= DosMaxFiles || dos.Files[handle].Descriptor < 0) return;
-    close(dos.Files[handle].Descriptor);
+    if (handle < 0 || handle >= DosMaxFiles || !dos.Files[handle].File) return;
     dos.Files[handle] = DosFile{};
 }
 

@@ -66,14 +66,20 @@ void TakeHostInput(int64_t hostDeadlineNs) {
     input.Room = KeyboardPlaces - m.Keyboard.Count;
     input.Signal = &m.SignalSeen;
     m.Host->Wait(Frame(), hostDeadlineNs, input);
+    m.LastHostInputNs = HostNowNs();
     for (int i = 0; i < input.KeyCount; i++) KeyboardPush(input.Keys[i].Char, input.Keys[i].Scan);
     for (int i = 0; i < input.Screenshots; i++) SaveNumberedScreenshot();
     if (input.HangUp && !m.SignalSeen) m.SignalSeen = SIGHUP;
     for (int i = 0; i < input.Breaks; i++) RaiseBreak();
 }
 
+void PollHostInput() {
+    constexpr int64_t FrameNs = 1000000000 / 70;
+    if (HostNowNs() - TheMachine.LastHostInputNs >= FrameNs) TakeHostInput(0);
+}
+
 bool PersonAtFrontEnd() {
-    return TheMachine.Host->PersonAtIt;
+    return TheMachine.Host && TheMachine.Host->PersonAtIt;
 }
 
 void StartMachine(int argc, char** argv, const char* program, const char* pathArgument) {
@@ -83,6 +89,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         if (TheMachine.Host) TheMachine.Host->Close();
         SpeakerCloseOutputs();
         DosCloseAll();
+        VideoFileAbort(TheMachine.Record.File);
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
@@ -103,15 +110,23 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
     // A program that browses a folder, given none and started where there is
     // no art, shows the sample pack and says so.
-    std::string start;
+    std::string start, startFile;
+    if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
+        fail(message);
     if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!startFile.empty()) {
+        m.Dos.StartFile = DosNameInCurrentDir(startFile);
+        if (m.Dos.StartFile.empty())
+            fail("cannot open " + m.Opts.Path + ": not listed in its folder");
+    }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);
+    if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, m.Opts.AdapterKind,
@@ -119,11 +134,24 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     std::string notice;
     m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
     if (!notice.empty()) TellUser(notice);
-    if (!m.Host) fail(message);
+    if (!m.Host) {
+        VideoFileAbort(m.Record.File);
+        fail(message);
+    }
+    // Progress goes to a terminal on stderr that no front end draws on.
+    if (std::strcmp(m.Host->Name, "terminal") == 0) m.Record.Progress = false;
     ClockKind clock = m.Host->PersonAtIt ? ClockKind::Real : ClockKind::Virtual;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
     m.Script.Active = !m.Host->PersonAtIt || !m.Opts.Keys.empty();
     InstallSignalHandlers();
     m.Started = true;
     ConsoleStart();
+}
+
+ArtDialect ChosenDialect() {
+    return TheMachine.Opts.Dialect;
+}
+
+String255 StartFileName() {
+    return String255(TheMachine.Dos.StartFile.c_str());
 }

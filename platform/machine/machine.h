@@ -7,24 +7,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/host/host.h"
+#include "platform/host/render.h"
 #include "platform/machine/cp437.h"
+#include "platform/machine/drive.h"
 #include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
 #include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
+#include "platform/record/video_file.h"
 #include "platform/services.h"
 
 enum class ClockKind { Virtual, Real };
 
 struct Options {
-    std::string Program;                 // the name in messages: how the program was called
-    const char* PathArgument = nullptr;  // the program's path argument in --help, if it has one
-    std::string Path;                    // that argument, when given
+    std::string Program;                    // the name in messages: how the program was called
+    const char* PathArgument = nullptr;     // the program's path argument in --help, if it has one
+    std::string Path;                       // that argument, when given
+    ArtDialect Dialect = ArtDialect::Auto;  // the viewer's --dialect
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -35,6 +40,7 @@ struct Options {
     std::string SpeakerLog;  // --speaker-log
     std::string Wav;         // --wav
     std::string Screenshot;  // --screenshot: PNG at exit
+    std::string Record;      // --record: a video of the run
     uint64_t MaxTimeMs = 3600 * 1000;
     bool MaxTimeGiven = false;
     uint16_t StartMode = 3;  // --start-mode: 3, 259 or 19
@@ -90,11 +96,24 @@ struct SpeakerUnit {
 inline constexpr uint16_t BellDivisor = 1331;
 inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
 
+// The video of the run: a frame at every retrace, the speaker beside it.
+struct RecordUnit {
+    bool Active = false;
+    VideoFile File;
+    uint64_t NextRetrace = 0;  // the first retrace whose frame is still to come
+    SynthUnit Synth;           // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+};
+
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
 struct DosDirEntry {
-    std::string HostName;  // the name in the host folder
-    std::string DosName;   // NAME.EXT as the drive shows it
+    std::string StoreName;  // the name in the drive store
+    std::string DosName;    // NAME.EXT as the drive shows it
     uint8_t Attribute = 0;
     int32_t Size = 0;
     uint32_t Time = 0;
@@ -105,15 +124,17 @@ struct DosSearchSlot {
     uint64_t LastUse = 0;
 };
 struct DosFile {
-    int Descriptor = -1;  // host descriptor, -1 when the handle is free
-    std::string DosPath;  // C:\ART\FILE.ANS, for messages
+    std::unique_ptr<DriveFile> File;  // null when the handle is free
+    std::string DosPath;              // C:\ART\FILE.ANS, for messages
 };
 struct DosUnit {
     bool Mounted = false;
-    std::string RootHost;    // host folder shown as C:\, without a trailing slash (except "/")
-    std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
-    std::vector<std::string> CurrentHost;  // host names of the folders of CurrentDir
+    std::unique_ptr<DriveStore> Store;  // what C:\ shows
+    std::string CurrentDir;             // DOS path below the root, "" or "ART" or "ART\NEW"
+    DrivePath CurrentPath;              // store names of the folders of CurrentDir
+    std::string StartFile;              // DOS name of the file the path argument names
     bool BreakCheck = true;
+    int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
     uint64_t UseCounter = 0;
@@ -143,11 +164,13 @@ struct Machine {
     VideoUnit Video;
     ConsoleUnit Console;
     SpeakerUnit Speaker;
+    RecordUnit Record;
     DosUnit Dos;
     ScriptUnit Script;
     const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
+    int64_t LastHostInputNs = 0;  // host time of the last wait through the front end
     volatile int SignalSeen = 0;  // a host signal that ends the program
     // Outputs that could not be written in full, told once the host's
     // terminal is back; the run then ends with OutputFailedStatus.
@@ -161,6 +184,11 @@ extern Machine TheMachine;
 // ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
 // 0: start; 1: --help or --version printed the message; 2: bad option.
 int ParseOptions(int argc, char** argv, Options& options, std::string& message);
+// What the path argument names: a folder to browse (file empty), or a file
+// (its host name) in the folder to browse. False with a message when it does
+// not exist or cannot be read.
+bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
+                      std::string& message);
 void InstallSignalHandlers();
 
 // ---- The front end (machine.cpp) -------------------------------------------------
@@ -170,12 +198,18 @@ void PresentScreen();
 // acts on what the user did: keys into the keyboard buffer, Ctrl-Breaks
 // raised, a hang-up taken as SIGHUP.
 void TakeHostInput(int64_t hostDeadlineNs);
+// Polls the front end for input unless it was asked less than a frame of
+// host time ago: a program that checks for a key after every line would
+// otherwise spend its time asking.
+void PollHostInput();
 // Whether someone sees the screen and can type.
 bool PersonAtFrontEnd();
 
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 void ClockStart(ClockKind kind);
 uint64_t MachineNow();
+// The machine time at which the run ends, or NoDeadline.
+uint64_t MachineTimeLimit();
 // The clock as the front end may follow it.
 HostClock ClockForHost();
 // Lets machine time pass up to the deadline: presents what changed, takes
@@ -253,19 +287,39 @@ uint64_t SpeakerNextChange();
 // Renders the speaker as 44.1 kHz mono samples from machine time from to to.
 void SpeakerCatchUp(uint64_t to);
 
+// ---- Video recording (record/video_recorder.cpp) ----------------------------------
+// Starts the recording of --record; false with a one-line message when it
+// cannot be recorded.
+bool RecordOpen(std::string& error);
+// Hands the recording every retrace's frame up to machine time now. A write
+// error ends the run.
+void RecordCatchUp(uint64_t now);
+// The speaker changed at machine time now.
+void RecordSpeaker(uint64_t now, bool on, uint16_t divisor);
+// Completes the recording at the current machine time; false with a message.
+bool RecordFinish(std::string& error);
+// The first machine time whose frame is still to be recorded.
+inline uint64_t RecordDue() {
+    return TheMachine.Record.Active ? TheMachine.Record.NextRetrace * TicksPerRetrace : NoDeadline;
+}
+
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
-// Shows the host folder as drive C:. Without a drive option C:\ is the parent
-// of the start folder (startFolder, or else the current one) and the current
-// directory is that folder. Returns false with a message when the folder
-// cannot be used.
+// Shows the host folder as drive C:. The start folder (startFolder, or else
+// the current one) is the current directory; without a drive option C:\ is
+// its parent, with one it must lie on that drive. Returns false with a
+// message when a folder cannot be used.
 bool DosMount(const std::string& driveOption, std::string& error,
               const std::string& startFolder = "");
+// The DOS name of a file of the current directory, by its store name; "" when
+// it is not listed.
+std::string DosNameInCurrentDir(const std::string& storeName);
 void DosCloseAll();
 // DOS name matching and aliasing, also used by the fuzz target.
 bool DosValidShortName(const std::string& hostName);
 std::string DosMatchPattern(const std::string& pattern);  // 11-byte FCB form
 bool DosPatternMatches(const uint8_t pattern[11], const std::string& dosName);
-std::vector<DosDirEntry> DosListFolder(const std::string& hostDir, bool isRoot);
+// A folder's entries as the drive shows them.
+std::vector<DosDirEntry> DosListFolder(DriveStore& store, const DrivePath& folder);
 
 // ---- Key script (keyscript.cpp) ----------------------------------------------------
 bool ParseKeyScript(const std::string& script, std::vector<KeyToken>& tokens, std::string& error);

@@ -102,6 +102,7 @@ void Change(bool on, uint16_t divisor, uint64_t at) {
     }
     LogChange(at);
     if (OutputIsOpen(Spk().Wav)) SynthSet(Spk().WavSynth, SynthTimeOf(at), on, Spk().Divisor);
+    RecordSpeaker(at, on, Spk().Divisor);
     // The sound device follows from where the machine is now.
     TheMachine.Host->Speaker(on, Spk().Divisor, MachineNow());
 }

@@ -234,6 +234,23 @@ TEST_F(BadInput, FiftyMegabyteLineShowsItsFirst255Bytes) {
     EXPECT_LT(usage.ru_maxrss, 40 * 1024) << "peak resident set in KiB";
 }
 
+// The list reads a file's header from its first 64 KB only: a first line
+// longer than that is read as far as it goes, and the second line, beyond
+// it, is not read at all. A huge file costs the list no more than that.
+TEST_F(BadInput, TheHeaderIsReadFromTheFirst64KilobytesOnly) {
+    Write("LONG.ANS", "+Long" + std::string(70000, 'x') + "\r\nBeyond the prefix\r\nART");
+    Write("SHORT.ANS", "+Short" + std::string(65000, 'x') + "\r\nWithin\r\nART");
+    Write("VAST.ANS", "+Vast");
+    ASSERT_EQ(truncate((Art + "/VAST.ANS").c_str(), int64_t{1} << 40), 0);  // 1 TB of no CR
+    RunResult r = CleanRun("");
+    EXPECT_EQ(ListName(r.Dump, 1), "LONG.ANS");
+    EXPECT_EQ(ListArtist(r.Dump, 1), "Long" + std::string(15, 'x'));
+    EXPECT_EQ(DumpBytes(r.Dump, 13, 49, 73), std::string(25, ' '));
+    EXPECT_EQ(ListArtist(r.Dump, 2), "Short" + std::string(14, 'x'));
+    EXPECT_EQ(DumpBytes(r.Dump, 14, 49, 73), std::string(19, ' ') + "Within");
+    EXPECT_EQ(ListArtist(r.Dump, 3).substr(0, 4), "Vast");
+}
+
 // Every byte but the end-of-text mark 0x1A, so that the whole file goes
 // through the renderer: control bytes, sequences, music, clears.
 TEST_F(BadInput, TenMegabytesOfRandomBytesAreShownToTheEnd) {
@@ -249,9 +266,9 @@ TEST_F(BadInput, TenMegabytesOfRandomBytesAreShownToTheEnd) {
 }
 
 TEST_F(BadInput, OddHostNamesGetStableNamesThatOpenTheirOwnFiles) {
-    const std::vector<std::string> hosts = {"my art.ans",        "caf\xc3\xa9.ans", ".hidden.ans",
-                                            "verylongname1.ans", "verylongname2.ans", "a.ans",
-                                            "A.ANS"};
+    const std::vector<std::string> hosts = {
+        "my art.ans",        "caf\xc3\xa9.ans", ".hidden.ans", "verylongname1.ans",
+        "verylongname2.ans", "a.ans",           "A.ANS"};
     for (size_t i = 0; i < hosts.size(); i++)
         Write(hosts[i], ArtFileText("Tag" + std::to_string(i), "BODY OF " + std::to_string(i)));
     RunResult first = CleanRun("");
@@ -350,12 +367,12 @@ TEST_F(BadInput, ReadErrorInATerminalGivesTheTerminalBack) {
 TEST_F(BadInput, ExtremeMusicIsBounded) {
     std::string art;
     art += "\x1b[MFMLT1L1O3C" + std::string(200, '.') + "\x0e\r\n";  // 240 s and much more
-    art += "\x1b[MFT0C\x0e\r\n";                 // no tempo: T1 holds
-    art += "\x1b[MFN99N99\x0e\r\n";              // no earlier note: silent, no time
-    art += "\x1b[MFO9T255L64C\x0e\r\n";          // no octave 9: octave 4
-    art += "\x1b[MFO4C\x0e\r\n";                 // the same note
-    art += "\x1b[MFO0C-P1\x0e\r\n";              // below the lowest note: no tone
-    art += "\x1b[MFT32767L32767N84N0\x0e\r\n";   // shorter than a millisecond
+    art += "\x1b[MFT0C\x0e\r\n";                                     // no tempo: T1 holds
+    art += "\x1b[MFN99N99\x0e\r\n";             // no earlier note: silent, no time
+    art += "\x1b[MFO9T255L64C\x0e\r\n";         // no octave 9: octave 4
+    art += "\x1b[MFO4C\x0e\r\n";                // the same note
+    art += "\x1b[MFO0C-P1\x0e\r\n";             // below the lowest note: no tone
+    art += "\x1b[MFT32767L32767N84N0\x0e\r\n";  // shorter than a millisecond
     Write("MUSIC.ANS", ArtFileText("Music", art));
     std::string log = Drive.Path + "/speaker.log";
     RunResult r = CleanRun(Show(1), {"--speaker-log=" + log});

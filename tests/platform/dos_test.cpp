@@ -127,16 +127,16 @@ TEST(DosNames, AliasesAreStableAndNeverCollide) {
     ASSERT_EQ(symlink("gone.ans", (folder.Path + "/dangling.ans").c_str()), 0);
     ASSERT_EQ(symlink("loop", (folder.Path + "/loop").c_str()), 0);
 
-    std::vector<DosDirEntry> entries = DosListFolder(folder.Path, true);
+    std::vector<DosDirEntry> entries = DosListFolder(*FolderStore(folder.Path), {});
     ASSERT_EQ(entries.size(), expected.size());
     auto it = expected.begin();  // byte order of the host names
     for (const DosDirEntry& e : entries) {
-        EXPECT_EQ(e.HostName, it->first);
-        EXPECT_EQ(e.DosName, it->second->Dos) << e.HostName;
-        EXPECT_EQ(e.Attribute, it->second->Attribute) << e.HostName;
+        EXPECT_EQ(e.StoreName, it->first);
+        EXPECT_EQ(e.DosName, it->second->Dos) << e.StoreName;
+        EXPECT_EQ(e.Attribute, it->second->Attribute) << e.StoreName;
         ++it;
     }
-    std::vector<DosDirEntry> again = DosListFolder(folder.Path, true);
+    std::vector<DosDirEntry> again = DosListFolder(*FolderStore(folder.Path), {});
     for (size_t i = 0; i < entries.size(); i++) EXPECT_EQ(again[i].DosName, entries[i].DosName);
 }
 

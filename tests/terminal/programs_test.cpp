@@ -127,6 +127,39 @@ TEST(ViewerInATerminal, CtrlCEndsWith255AndRestoresTheModes) {
     EXPECT_NE(s.ScreenText().find("^C"), std::string::npos);
 }
 
+// A file of a terabyte without a line end: its display skips the first
+// line's bytes past 255 and takes neither keys nor console writes meanwhile,
+// yet Ctrl-C and signals end it at once, with the terminal given back.
+TEST(ViewerInATerminal, CtrlCAndSignalsEndAVeryLongReadAtOnce) {
+    REQUIRE_PROGRAM("viewer");
+    const struct {
+        const char* Name;
+        int Signal;  // 0: Ctrl-C typed
+        int Status;
+    } cases[] = {{"Ctrl-C", 0, 255}, {"SIGTERM", SIGTERM, 128 + SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder folder;
+        std::string vast = folder.Write("VAST.ANS", "+Vast");
+        ASSERT_EQ(truncate(vast.c_str(), int64_t{1} << 40), 0);
+        PtySession s(ProgramPath("viewer"),
+                     {"--display=terminal", "--clock=virtual", "--drive=" + folder.Path},
+                     {"TERM=xterm-256color"}, 100, 30);
+        ASSERT_TRUE(s.WaitForText("24-line"));
+        s.Send("\r");
+        // The screen stays as it is while the header is read; give Enter
+        // the time to be taken on its own before the break follows it.
+        usleep(300000);
+        if (c.Signal)
+            s.Signal(c.Signal);
+        else
+            s.Send("\x03");
+        EXPECT_EQ(s.WaitForExit(), c.Status);
+        EXPECT_FALSE(s.AltScreen);
+        EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+    }
+}
+
 // With no display, auto shows the PC in the controlling terminal even when
 // standard output is a pipe (as in `morvik-viewer | tee log`); the last
 // screen, without colours, goes down the pipe.
@@ -146,6 +179,20 @@ TEST(ViewerInATerminal, AutoUsesTheControllingTerminalWhenStdoutIsAPipe) {
     std::string last((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(last.find("Kovarc"), std::string::npos) << last;
     EXPECT_EQ(last.find('\x1b'), std::string::npos);
+}
+
+// A DISPLAY that no server answers: auto passes over the window (SDL would
+// give an invisible one) and shows the PC in the terminal.
+TEST(ViewerInATerminal, AutoPassesOverADisplayThatDoesNotAnswer) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    PtySession s(ProgramPath("viewer"), {"--clock=virtual", "--drive=" + ArtFolder(folder)},
+                 {"TERM=xterm-256color", "DISPLAY=:4093", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+                 100, 30);
+    ASSERT_TRUE(s.WaitForText("24-line"));
+    EXPECT_TRUE(s.AltScreen);
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 TEST(IntroInATerminal, PictureInHalfBlocksThenTheCreditsStay) {

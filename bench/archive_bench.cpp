@@ -1,0 +1,244 @@
+// Archives as drive C:, measured as a user meets them and beside libarchive's
+// own lister: a 10 MB ZIP of 200 art files opened to the first menu frame in
+// an 80x50 pseudo-terminal; an archive of 100,000 entries listed in-process
+// and by `bsdtar -tf` in the same run; the peak resident memory of the viewer
+// showing a 2 GB entry at full speed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/host/host.h"
+#include "platform/machine/drive_archive.h"
+#include "tests/support/archive_maker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- A program in a pseudo-terminal ---------------------------------------------------
+
+struct Child {
+    pid_t Pid = -1;
+    int Master = -1;
+    std::string Output;
+    int64_t StartNs = 0;
+};
+
+Child Start(const std::vector<std::string>& command, const std::string& workdir, bool pty) {
+    Child c;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 80;
+    c.StartNs = HostNowNs();
+    c.Pid = pty ? forkpty(&c.Master, nullptr, nullptr, &size) : fork();
+    if (c.Pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        if (chdir(workdir.c_str()) != 0) _exit(126);
+        if (!pty) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+        }
+        std::vector<std::string> all = command;
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pty) fcntl(c.Master, F_SETFL, O_NONBLOCK);
+    return c;
+}
+
+// Reads the child's output until the text appears (the host time then) or
+// the time is up (0).
+int64_t ReadUntil(Child& c, const std::string& text, int64_t timeoutNs) {
+    int64_t end = HostNowNs() + timeoutNs;
+    for (;;) {
+        if (!text.empty() && c.Output.find(text) != std::string::npos) return HostNowNs();
+        int64_t left = end - HostNowNs();
+        if (left <= 0) return 0;
+        pollfd p{c.Master, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left / 1000000) + 1) <= 0) continue;
+        char buffer[65536];
+        ssize_t n = read(c.Master, buffer, sizeof buffer);
+        if (n <= 0) return 0;
+        // Only the end is searched again; what came before has no mark.
+        c.Output.append(buffer, static_cast<size_t>(n));
+        if (c.Output.size() > (1 << 20)) c.Output.erase(0, c.Output.size() - 4096);
+    }
+}
+
+void Stop(Child& c) {
+    kill(c.Pid, SIGTERM);
+    if (c.Master >= 0) ReadUntil(c, "", 200000000);
+    int status = 0;
+    waitpid(c.Pid, &status, 0);
+    if (c.Master >= 0) close(c.Master);
+}
+
+double StatusMb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return 0;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- The archives ------------------------------------------------------------------------
+
+struct Packs {
+    fs::path Root;
+    std::string ArtPack, ManyEntries, BigEntry;
+    uintmax_t ArtPackBytes = 0;
+
+    Packs() {
+        Root = fs::temp_directory_path() / ("morvik-archive-bench-" + std::to_string(getpid()));
+        fs::create_directories(Root);
+        // The real art and the sample pack one after the other, without
+        // their end-of-text marks; each of the 200 files takes 300 KB of it
+        // from its own starting place.
+        std::string art;
+        std::vector<fs::path> files;
+        for (const char* dir : {REALART_DIR, ART_DIR})
+            for (const auto& e : fs::recursive_directory_iterator(dir))
+                if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            std::string text = ReadFile(f);
+            art += text.substr(0, text.find('\x1a'));
+        }
+        std::vector<MadeEntry> pieces = {{"FILE_ID.DIZ", "Bench pack: 200 pieces\r\n"}};
+        for (int i = 0; i < 200; i++) {
+            std::string body;
+            for (size_t at = static_cast<size_t>(i) * 7919 % art.size(); body.size() < 300000;
+                 at = 0)
+                body += art.substr(at);
+            body.resize(300000);
+            char name[16];
+            std::snprintf(name, sizeof name, "P%03d.ANS", i);
+            pieces.push_back({name, "+Bench\r\nPiece " + std::to_string(i) + "\r\n" + body});
+        }
+        ArtPack = (Root / "PACK.ZIP").string();
+        MakeArchive(ArtPack, pieces);
+        ArtPackBytes = fs::file_size(ArtPack);
+
+        std::vector<MadeEntry> many;
+        for (int folder = 0; folder < 100; folder++)
+            for (int i = 0; i < 1000; i++) {
+                char name[32];
+                std::snprintf(name, sizeof name, "F%02d/E%04d.ANS", folder, i);
+                many.push_back({name, "+Many\r\nOne of many\r\n"});
+            }
+        ManyEntries = (Root / "MANY.ZIP").string();
+        MakeArchive(ManyEntries, many);
+
+        BigEntry = (Root / "BIG.ZIP").string();
+        MadeEntry big{"BIG.ANS", "+Bench\r\nTwo gigabytes\r\n", (2ull << 30)};
+        big.Pattern = "\x1b[1;33m\xdb\xdb\xb2\xb2\xb1\xb1\xb0\xb0 two gigabytes of art \xb0\xb1\xb2\xdb\r\n";
+        MakeArchive(BigEntry, {big}, {"zip", "", "zip:compression-level=1"});
+    }
+    ~Packs() { fs::remove_all(Root); }
+};
+
+const Packs& ThePacks() {
+    static Packs packs;
+    return packs;
+}
+
+// The list box's left side: drawn only by the title screen of the menu.
+const std::string MenuMark = "\xe2\x94\x82";
+
+// From the start of the viewer on the ZIP to its first menu frame.
+void OpenPackToMenu(benchmark::State& state) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + ThePacks().ArtPack,
+                         "--keys=+3000 Esc"},
+                        ThePacks().Root.string(), true);
+        int64_t shown = ReadUntil(c, MenuMark, 5000000000);
+        if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
+        Stop(c);
+    }
+    state.counters["zip_mb"] = static_cast<double>(ThePacks().ArtPackBytes) / 1e6;
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+}
+
+// The archive of 100,000 entries mounted and every folder listed, against
+// `bsdtar -tf` on it, in turns.
+void ListManyEntries(benchmark::State& state) {
+    std::vector<double> ours, bsdtar;
+    size_t entries = 0;
+    for (auto _ : state) {
+        int64_t from = HostNowNs();
+        {
+            ArchiveStore store;
+            std::string error;
+            if (!ArchiveMount(store, ThePacks().ManyEntries, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            entries = store.Nodes.size() - 1;
+        }
+        ours.push_back(static_cast<double>(HostNowNs() - from) / 1e6);
+        Child c = Start({"bsdtar", "-tf", ThePacks().ManyEntries}, ThePacks().Root.string(), false);
+        int status = 0;
+        waitpid(c.Pid, &status, 0);
+        bsdtar.push_back(static_cast<double>(HostNowNs() - c.StartNs) / 1e6);
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["ours_median_ms"] = Percentile(ours, 0.5);
+    state.counters["bsdtar_median_ms"] = Percentile(bsdtar, 0.5);
+    state.counters["ratio"] = Percentile(ours, 0.5) / Percentile(bsdtar, 0.5);
+}
+
+// The peak resident memory of the viewer after 5 s of showing the 2 GB entry
+// at full speed.
+void PeakMemoryBigEntry(benchmark::State& state) {
+    for (auto _ : state) {
+        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + ThePacks().BigEntry,
+                         "--keys=Enter +6000 Esc Esc"},
+                        ThePacks().Root.string(), true);
+        ReadUntil(c, "", 5000000000);
+        state.counters["viewer_peak_mb"] = StatusMb(c.Pid, "VmHWM");
+        state.counters["viewer_own_mb"] = StatusMb(c.Pid, "RssAnon");
+        Stop(c);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("OpenPackToMenu", OpenPackToMenu)
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ListManyEntries", ListManyEntries)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PeakMemoryBigEntry", PeakMemoryBigEntry)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The archive store on any bytes as the archive file. Mounting must either
+// fail with a message or give a tree in which every name is one plain
+// component (never empty, ".", ".." or holding a separator) and every folder
+// lists its nodes once, in byte order; then every file opens or fails with a
+// reason, reads to its end or to where it breaks, and reads the same bytes a
+// second time.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/check.h"
+#include "platform/machine/drive_archive.h"
+
+namespace {
+
+constexpr size_t MaxFilesRead = 32;
+constexpr size_t MaxBytesRead = 1 << 20;
+
+std::string ReadFile(ArchiveStore& s, uint32_t node, bool& opened) {
+    std::string error, data;
+    int file = ArchiveOpen(s, node, error);
+    opened = file >= 0;
+    if (!opened) {
+        FUZZ_CHECK(!error.empty());
+        return data;
+    }
+    uint8_t buffer[4096];
+    while (data.size() < MaxBytesRead) {
+        size_t n = ArchiveRead(s, file, buffer, sizeof buffer);
+        FUZZ_CHECK(n <= sizeof buffer);
+        if (n == 0) break;
+        data.append(reinterpret_cast<const char*>(buffer), n);
+    }
+    ArchiveClose(s, file);
+    return data;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    int fd = memfd_create("archive", MFD_CLOEXEC);
+    if (fd < 0) return 0;
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return 0;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ArchiveStore store;
+    std::string error;
+    if (!ArchiveMount(store, "/proc/self/fd/" + std::to_string(fd), error)) {
+        FUZZ_CHECK(!error.empty());
+        close(fd);
+        return 0;
+    }
+    FUZZ_CHECK(!store.Nodes.empty() && store.Nodes[0].IsFolder);
+    size_t filesRead = 0;
+    for (uint32_t n = 0; n < store.Nodes.size(); n++) {
+        const ArchiveNode& node = store.Nodes[n];
+        if (n > 0) {
+            FUZZ_CHECK(!node.Name.empty() && node.Name != "." && node.Name != "..");
+            FUZZ_CHECK(node.Name.find_first_of("/\\") == std::string::npos);
+        }
+        for (size_t i = 1; i < node.Children.size(); i++)
+            FUZZ_CHECK(store.Nodes[node.Children[i - 1]].Name < store.Nodes[node.Children[i]].Name);
+        if (node.IsFolder || filesRead == MaxFilesRead) continue;
+        filesRead++;
+        bool opened = false, again = false;
+        std::string first = ReadFile(store, n, opened);
+        std::string second = ReadFile(store, n, again);
+        if (opened && again && first.size() < MaxBytesRead) FUZZ_CHECK(first == second);
+    }
+    ArchiveUnmount(store);
+    close(fd);
+    return 0;
+}

@@ -1,0 +1,76 @@
+// A drive store: where the folders and files of drive C: come from. The DOS
+// rules (8.3 names and their aliases, wildcard search, search slots, file
+// handles) stay with the drive; a store only lists folders and opens files
+// under the names it has for them. Folders are named by their path of store
+// names from the root ({} is the root itself). The folder store shows a host
+// folder; other stores (an archive, say) are rooms beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+using DrivePath = std::vector<std::string>;
+
+struct DriveEntry {
+    enum Kind { File, Folder, Other } What = File;  // Other: a device, a pipe, a socket
+    std::string Name;                               // the store's own name for it
+    uint64_t Size = 0;                              // bytes, for a file
+    time_t Modified = 0;                            // the time of its last change
+};
+
+// A file open for reading; closed when destroyed.
+class DriveFile {
+  public:
+    virtual ~DriveFile() = default;
+    // Up to count bytes: how many were read, 0 at the end, or -1 with the
+    // system's reason.
+    virtual long Read(void* buffer, size_t count, std::string& error) = 0;
+    // Moves to offset from the start (origin 0), the current place (1) or the
+    // end (2): the new place, or -1 with the reason.
+    virtual int64_t Seek(int64_t offset, int origin, std::string& error) = 0;
+};
+
+class DriveStore {
+  public:
+    virtual ~DriveStore() = default;
+    // The names in a folder, "." and ".." left out, in any order. False with
+    // the reason when the folder cannot be read.
+    virtual bool Names(const DrivePath& folder, std::vector<std::string>& names,
+                       std::string& error) = 0;
+    // What the path (a folder and a name in it, or {} for the root) leads to;
+    // false when nothing does.
+    virtual bool Find(const DrivePath& path, DriveEntry& entry) = 0;
+    // A regular file for reading; null with the reason ("not a regular file"
+    // when the path leads to anything else).
+    virtual std::unique_ptr<DriveFile> Open(const DrivePath& path, std::string& error) = 0;
+    // A token that differs from the last one given for the folder whenever
+    // its entries may have changed since: a listing taken with the same
+    // token still holds.
+    virtual uint64_t FolderVersion(const DrivePath& folder) = 0;
+    // The entries of a folder in byte order of their names, with what Find
+    // gives for each; names that lead nowhere (gone since) are left out.
+    virtual bool List(const DrivePath& folder, std::vector<DriveEntry>& entries,
+                      std::string& error);
+    // How the user would name the store's root in a message.
+    virtual std::string RootName() const = 0;
+};
+
+// The store and the folder a run starts in.
+struct DriveMount {
+    std::unique_ptr<DriveStore> Store;
+    DrivePath Start;  // the current directory at start, as store names from the root
+};
+
+// Drive C: from a host folder. With a drive option that folder is the root
+// and the run starts in the start folder when one is given (it must lie on
+// the drive), else in the root; without, the root is the parent of the start
+// folder (startFolder, or else the current one) and the run starts in that
+// folder. False with a message naming the folder.
+bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
+                 std::string& error);
+// A host folder as a store of its own (the tests and fuzz targets list one).
+std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder);

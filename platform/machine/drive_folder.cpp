@@ -1,0 +1,211 @@
+// The folder store: a host folder and everything below it, read through the
+// system's directory and file calls.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine/drive.h"
+
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+class FolderFile : public DriveFile {
+  public:
+    explicit FolderFile(int descriptor) : Descriptor(descriptor) {}
+    ~FolderFile() override { close(Descriptor); }
+    FolderFile(const FolderFile&) = delete;
+    FolderFile& operator=(const FolderFile&) = delete;
+
+    long Read(void* buffer, size_t count, std::string& error) override {
+        ssize_t n;
+        do n = read(Descriptor, buffer, count);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) error = std::strerror(errno);
+        return static_cast<long>(n);
+    }
+
+    int64_t Seek(int64_t offset, int origin, std::string& error) override {
+        const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+        off_t at = lseek(Descriptor, offset, whence);
+        if (at < 0) error = std::strerror(errno);
+        return at;
+    }
+
+  private:
+    int Descriptor;
+};
+
+class FolderStoreOf : public DriveStore {
+  public:
+    explicit FolderStoreOf(std::string root) : Root(std::move(root)) {}
+
+    bool Names(const DrivePath& folder, std::vector<std::string>& names,
+               std::string& error) override {
+        names.clear();
+        DIR* dir = opendir(HostPath(folder).c_str());
+        if (!dir) {
+            error = std::strerror(errno);
+            return false;
+        }
+        while (const dirent* d = readdir(dir)) {
+            std::string name = d->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+        return true;
+    }
+
+    bool Find(const DrivePath& path, DriveEntry& entry) override {
+        struct stat st {};
+        if (stat(HostPath(path).c_str(), &st) != 0) return false;
+        entry = DriveEntry{};
+        entry.Name = path.empty() ? "" : path.back();
+        entry.What = S_ISDIR(st.st_mode)   ? DriveEntry::Folder
+                     : S_ISREG(st.st_mode) ? DriveEntry::File
+                                           : DriveEntry::Other;
+        entry.Size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        entry.Modified = st.st_mtime;
+        return true;
+    }
+
+    std::unique_ptr<DriveFile> Open(const DrivePath& path, std::string& error) override {
+        // Only regular files: a FIFO or a device could block or act when opened.
+        std::string host = HostPath(path);
+        struct stat st {};
+        if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "not a regular file";
+            return nullptr;
+        }
+        int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return nullptr;
+        }
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            error = "not a regular file";
+            return nullptr;
+        }
+        return std::make_unique<FolderFile>(fd);
+    }
+
+    uint64_t FolderVersion(const DrivePath& folder) override {
+        // A folder's change time moves with every entry added, removed or renamed.
+        struct stat st {};
+        if (stat(HostPath(folder).c_str(), &st) != 0) return 0;
+        return static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
+               static_cast<uint64_t>(st.st_ctim.tv_nsec);
+    }
+
+    std::string RootName() const override { return Root; }
+
+  private:
+    std::string HostPath(const DrivePath& path) const {
+        std::string host = Root;
+        for (const std::string& name : path) host = Join(host, name);
+        return host;
+    }
+
+    std::string Root;  // without a trailing slash, except "/"
+};
+
+bool UsableFolder(const std::string& folder, std::string& error) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "cannot use " + folder + " as drive C: not a folder";
+        return false;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        error = "cannot use " + folder + " as drive C: " + std::strerror(errno);
+        return false;
+    }
+    closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+bool DriveStore::List(const DrivePath& folder, std::vector<DriveEntry>& entries,
+                      std::string& error) {
+    entries.clear();
+    std::vector<std::string> names;
+    if (!Names(folder, names, error)) return false;
+    std::sort(names.begin(), names.end());
+    DrivePath path = folder;
+    path.emplace_back();
+    for (std::string& name : names) {
+        path.back() = std::move(name);
+        DriveEntry e;
+        if (Find(path, e)) entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder) {
+    return std::make_unique<FolderStoreOf>(hostFolder);
+}
+
+bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
+                 std::string& error) {
+    mount = DriveMount{};
+    if (!driveOption.empty()) {
+        char* real = realpath(driveOption.c_str(), nullptr);
+        if (!real) {
+            error = "cannot use " + driveOption + " as drive C: " + std::strerror(errno);
+            return false;
+        }
+        std::string root = real;
+        std::free(real);
+        if (!UsableFolder(root, error)) return false;
+        mount.Store = FolderStore(root);
+        if (startFolder.empty()) return true;
+        // A start folder on the drive: its path below the root.
+        char* start = realpath(startFolder.c_str(), nullptr);
+        if (!start) {
+            error = "cannot find the folder " + startFolder + ": " + std::strerror(errno);
+            return false;
+        }
+        std::string current = start;
+        std::free(start);
+        if (!UsableFolder(current, error)) return false;
+        std::string prefix = root == "/" ? "/" : root + "/";
+        if (current != root && current.rfind(prefix, 0) != 0) {
+            error = "cannot open " + startFolder + ": it is not on drive C: (" + root + ")";
+            return false;
+        }
+        for (size_t at = prefix.size(); at < current.size();) {
+            size_t end = std::min(current.find('/', at), current.size());
+            mount.Start.push_back(current.substr(at, end - at));
+            at = end + 1;
+        }
+        return true;
+    }
+    char* cwd = startFolder.empty() ? getcwd(nullptr, 0) : realpath(startFolder.c_str(), nullptr);
+    if (!cwd) {
+        error = "cannot find the " +
+                (startFolder.empty() ? std::string("current folder") : "folder " + startFolder) +
+                ": " + std::strerror(errno);
+        return false;
+    }
+    std::string current = cwd;
+    std::free(cwd);
+    if (!UsableFolder(current, error)) return false;
+    size_t slash = current.rfind('/');
+    mount.Store = FolderStore(slash == 0 ? "/" : current.substr(0, slash));
+    if (current != "/") mount.Start = {current.substr(slash + 1)};
+    return true;
+}

@@ -1,0 +1,36 @@
+// Archives made by the tests themselves with libarchive's writer: entries of
+// given bytes, long runs of zeros, folders, and any name at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MadeEntry {
+    std::string Path;  // written as it is, "../" and control bytes included
+    std::string Bytes;
+    uint64_t Zeros = 0;  // after Bytes, this many zero bytes
+    bool Hole = false;   // the zeros are a hole of a sparse entry ("pax" only), not written
+    bool Folder = false;
+    int64_t Time = 946684800;  // 2000-01-01 00:00 UTC
+    std::string Pattern = "";  // in place of the zeros, these bytes over and over
+};
+
+// How an archive is written: a format of libarchive's writer ("zip", "7zip",
+// "gnutar", "pax", "cpio", "iso9660"), a filter for the whole ("gzip", "xz",
+// ...), writer options such as "zip:compression=store", and a passphrase
+// for encrypted entries.
+struct ArchiveKind {
+    std::string Format = "zip";
+    std::string Filter = "";
+    std::string Options = "";
+    std::string Passphrase = "";
+};
+
+// Writes the archive; false with libarchive's message when it refuses.
+bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
+                 const ArchiveKind& kind = {}, std::string* error = nullptr);
+
+// The file's bytes, and writes bytes over a file.
+std::string FileBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
