@@ -141,7 +141,7 @@ int NextHeader(ArchiveReader& r, archive_entry*& entry) {
 }
 
 void Note(ArchiveStore& s, const std::string& name, const std::string& why) {
-    std::string note = name + ": " + why;
+    std::string note = name.empty() ? why : name + ": " + why;
     if (std::find(s.Notes.begin(), s.Notes.end(), note) != s.Notes.end()) return;
     if (s.Notes.size() == ArchiveMaxNotes)
         s.NotesLeftOut++;
@@ -423,8 +423,7 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
             ArchiveUnmount(s);
             return false;
         }
-        Note(s, s.HostPath,
-             "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
+        Note(s, "", "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
     } else if (status != ARCHIVE_EOF) {
         Note(s, s.HostPath,
              "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
