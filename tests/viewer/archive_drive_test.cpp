@@ -291,7 +291,7 @@ TEST(ArchiveDrive, EntriesOfGigabytesAreShown) {
         SCOPED_TRACE(p->Path);
         std::string menu = p->Folder.Path + "/menu.json", shown = p->Folder.Path + "/shown.json";
         RunResult r =
-            RunOnArchive(p->Path, "+10 snap:" + menu + " Enter +1000 snap:" + shown + " Esc Esc");
+            RunOnArchive(p->Path, "+10 snap:" + menu + " Enter +450 snap:" + shown + " Esc Esc");
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_EQ(DumpBytes(ReadSnap(menu), 13, 29, 32), artist);
         nlohmann::json s = ReadSnap(shown);
