@@ -14,11 +14,19 @@ TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev li
                 xvfb xauth clang libclang-rt-dev file lintian desktop-file-utils appstream man-db \
                 libarchive-tools
 
+# What the browser build and its tests add (the tests' npm packages are in
+# tests/web/package.json).
+WEB_PACKAGES = emscripten chromium nodejs npm python3
+WEB_PORT ?= 8000
+# Debian's emscripten finds its JavaScript modules (acorn) there.
+export NODE_PATH := /usr/share/nodejs
+
 # The programs and the tools that make their assets; the tests, benchmarks
 # and fuzz targets come with `make test`.
 PROGRAMS = viewer intro
 
-.PHONY: deps deps-test build build-programs run test package install clean
+.PHONY: deps deps-test deps-web build build-programs run test package install web web-serve \
+        web-test clean
 
 define install-missing
 	@missing=""; for p in $(1); do \
@@ -36,6 +44,9 @@ deps:
 
 deps-test:
 	$(call install-missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+deps-web:
+	$(call install-missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
 
 build-programs: deps
 	cmake --preset $(PRESET) -DMORVIK_TESTS=OFF -DMORVIK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
@@ -62,6 +73,24 @@ package: deps-test
 install: build-programs
 	cmake --build --preset $(PRESET) -j$(JOBS) --target dist
 	cmake --install build/$(PRESET) --prefix $(PREFIX)
+
+# build/web/: the page, each program's loader .js and .wasm, the sample pack.
+# The asset converters run natively, from the default build.
+web: deps-web
+	cmake --preset default -DMORVIK_TESTS=OFF -DMORVIK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset default -j$(JOBS) --target titlescreen intropicture
+	cmake --preset web $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset web -j$(JOBS)
+
+web-serve: web
+	@echo "Serving the page at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+# The page in headless Chromium against the native headless programs.
+web-test: web build
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	cd tests/web && MORVIK_WEB=$(CURDIR)/build/web MORVIK_NATIVE=$(CURDIR)/build/$(PRESET) \
+	  node --test --test-reporter=spec browser.test.mjs
 
 clean:
 	rm -rf build

@@ -17,6 +17,16 @@
 // stderr and status 2 before the machine starts.
 void StartMachine(int argc, char** argv, const char* program, const char* pathArgument = nullptr);
 
+// ---- The viewer's own arguments ---------------------------------------------------
+
+// How art files are read (--dialect): by each file's marker and SAUCE, all as
+// the pack's own files, or all as standard ANSI art.
+enum class ArtDialect : uint8_t { Auto, Pack, Standard };
+ArtDialect ChosenDialect();
+// The DOS name, in the current directory, of the file the PATH argument
+// names; empty when it names a folder or is not given.
+String255 StartFileName();
+
 // Ends the program with the exit code. Every end goes through here: the host
 // terminal or window is restored and the final text screen is left behind.
 [[noreturn]] void Halt(int exitCode);
@@ -40,6 +50,12 @@ uint8_t CursorStartLine();
 
 // 4000 bytes: 80x25 cells of (character, attribute), straight into text memory.
 void CopyToTextScreen(const uint8_t* cells);
+// The text screen's rows: 25, 43 or 50.
+int ScreenRows();
+// The video BIOS's blink toggle: on, attribute bit 7 blinks the character;
+// off, it gives the background the bright half of the colours. A mode set
+// turns it on.
+void SetBlinking(bool on);
 // 160 bytes: the 80 cells of screen row (1-based), straight into text memory;
 // ignored for a row the screen does not have.
 void CopyToTextRow(int row, const uint8_t* cells);

@@ -95,3 +95,18 @@ struct ShortString {
 };
 
 using String255 = ShortString<255>;
+
+// The first position from `from` on (up to length) whose byte is below the
+// space, eight bytes at a time: the control codes that text scanners stop at
+// are all there.
+inline int SkipPrintable(const uint8_t* bytes, int from, int length) {
+    constexpr uint64_t Spaces = 0x2020202020202020u, TopBits = 0x8080808080808080u;
+    int i = from;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, bytes + i, sizeof eight);
+        if ((eight - Spaces) & ~eight & TopBits) break;  // a byte below 0x20 among them
+    }
+    while (i < length && bytes[i] >= 0x20) i++;
+    return i;
+}

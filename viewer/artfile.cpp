@@ -57,6 +57,11 @@ bool OpenArtFile(ArtFile& file, const String255& path) {
     return true;
 }
 
+bool StartsWithMarker(ArtFile& file) {
+    uint8_t b;
+    return Peek(file, b) && b == '+';
+}
+
 bool EndOfText(ArtFile& file) {
     uint8_t b;
     return !Peek(file, b);

@@ -23,6 +23,9 @@ struct ArtFile {
 
 // False when the file cannot be opened.
 bool OpenArtFile(ArtFile& file, const String255& path);
+// True when the text starts with the "+" marker of the pack's own files;
+// asked before anything is read.
+bool StartsWithMarker(ArtFile& file);
 // True when no byte is left or the next byte is 0x1A.
 bool EndOfText(ArtFile& file);
 String255 ReadArtLine(ArtFile& file);

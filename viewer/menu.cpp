@@ -109,6 +109,26 @@ void RunCommands() {
     } while (!EndsCommands());
 }
 
+// The file the path argument names: selected when the catalogue lists it
+// (and scrolled into the visible range), and shown at once.
+void ShowStartFile() {
+    ViewerStateRecord& s = ViewerState;
+    String255 name = StartFileName();
+    String255 path = name;
+    for (int i = 1; i <= s.FileCount; i++) {
+        if (!(s.FileNames[i] == name)) continue;
+        s.Selected = static_cast<uint8_t>(i);
+        if (i > s.LastVisible) {
+            s.LastVisible = static_cast<uint8_t>(i);
+            s.FirstVisible = static_cast<uint8_t>(i - 8);
+        }
+        DrawFileList(s.Selected);
+        path = EntryPath(static_cast<uint8_t>(i));
+        break;
+    }
+    DisplayFile(path);
+}
+
 }  // namespace
 
 void ShowTitleScreen() {
@@ -118,6 +138,7 @@ void ShowTitleScreen() {
 
 void RunMenu() {
     ViewerStateRecord& s = ViewerState;
+    bool startFileShown = StartFileName().Empty();
     while (s.LastChar != EscapeKey) {
         SetWindow(1, 1, 80, 24);
         WriteAnsi("\x1b[2J");
@@ -131,6 +152,11 @@ void RunMenu() {
         ScanCatalogue();
         DrawFileList(s.Selected);
         DrawStatusBar();
+        if (!startFileShown) {
+            startFileShown = true;
+            ShowStartFile();
+            continue;
+        }
         RunCommands();
     }
 }

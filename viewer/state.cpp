@@ -8,6 +8,7 @@
 ViewerStateRecord ViewerState;
 
 const uint8_t SpeedDelays[8] = {0, 0, 255, 200, 150, 100, 50, 25};
+const uint16_t SpeedBitsPerSecond[8] = {0, 0, 2400, 4800, 9600, 14400, 19200, 28800};
 const char* const SpeedLabels[8] = {"",      "Speed", "2400b", "4800b",
                                     "9600b", "14.4b", "19.2b", "28.8b"};
 

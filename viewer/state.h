@@ -68,8 +68,10 @@ struct ViewerStateRecord {
 
 extern ViewerStateRecord ViewerState;
 
-// The pause after each line and the status label of each speed level 1-7.
+// The pause after each line and the status label of each speed level 1-7,
+// and the modem rate each level names (0 for full speed).
 extern const uint8_t SpeedDelays[8];
+extern const uint16_t SpeedBitsPerSecond[8];
 extern const char* const SpeedLabels[8];
 
 void StartViewer();

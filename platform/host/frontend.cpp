@@ -12,6 +12,7 @@
 const HostFrontEnd* WindowFrontEnd(std::string& error);
 const HostFrontEnd* TerminalFrontEnd(std::string& error);
 const HostFrontEnd* HeadlessFrontEnd(std::string& error);
+const HostFrontEnd* WebFrontEnd(std::string& error);
 
 namespace {
 
@@ -36,6 +37,11 @@ bool TerminalThere() {
     return true;
 }
 
+// The page of a browser build is always there; other builds pass over it.
+bool Always() {
+    return true;
+}
+
 // A run that nobody can see or type into is headless only when asked for.
 bool Never() {
     return false;
@@ -49,6 +55,7 @@ struct FrontEndChoice {
 };
 
 constexpr FrontEndChoice FrontEnds[] = {
+    {Display::Web, WebFrontEnd, Always, false},
     {Display::Window, WindowFrontEnd, GraphicalDisplay, true},
     {Display::Terminal, TerminalFrontEnd, TerminalThere, false},
     {Display::Headless, HeadlessFrontEnd, Never, false},

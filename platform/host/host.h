@@ -16,7 +16,7 @@
 
 #include "platform/machine/video.h"
 
-enum class Display { Auto, Headless, Terminal, Window };
+enum class Display { Auto, Headless, Terminal, Window, Web };
 
 // What a front end is told when it opens.
 struct HostSetup {

@@ -163,8 +163,9 @@ void RenderText(const VideoUnit& v, uint64_t ticks, ScreenImage& image) {
     for (int row = 0; row < v.Rows; row++) {
         for (int column = 0; column < TextColumns; column++) {
             const TextCell& cell = CellAt(v, column, row);
-            Rgb fg = colours[cell.Attr & 15], bg = colours[cell.Attr >> 4 & 7];
-            if (cell.Attr & 0x80 && !blinkShown) fg = bg;
+            Rgb fg = colours[cell.Attr & 15],
+                bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
+            if (cell.Attr & 0x80 && v.BlinkEnabled && !blinkShown) fg = bg;
             bool lineDrawing = cell.Char >= 0xC0 && cell.Char <= 0xDF;
             bool cursorHere = cursorShown && column == v.CursorX && row == v.CursorY;
             for (int line = 0; line < font.Lines; line++) {

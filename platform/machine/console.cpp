@@ -151,7 +151,12 @@ void PutRun(const uint8_t* bytes, int length) {
     int i = 0;
     while (i < length) {
         int end = i;
-        while (end < length && !IsControl(bytes[end])) end++;
+        while (end < length && bytes[end] >= 0x20 && end - i < 8) end++;
+        for (;;) {
+            end = SkipPrintable(bytes, end, length);
+            if (end == length || IsControl(bytes[end])) break;
+            end++;  // a glyph below the space
+        }
         if (end > i) PutGlyphs(bytes + i, end - i);
         if (end < length) PutControl(bytes[end++]);
         i = end;
@@ -201,8 +206,14 @@ void SetWindow(int x1, int y1, int x2, int y2) {
 }
 
 void ClearWindow() {
-    for (int y = Con().WindowTop - 1; y < Con().WindowBottom; y++)
-        FillRow(y, Con().WindowLeft - 1, Con().WindowRight - 1, Con().Attribute);
+    const ConsoleUnit& c = Con();
+    if (c.WindowLeft == 1 && c.WindowRight == TextColumns) {
+        VideoUnit& v = Video();
+        for (int y = c.WindowTop - 1; y < c.WindowBottom; y++) v.BlankIn[v.RowOf[y]] = c.Attribute;
+    } else {
+        for (int y = c.WindowTop - 1; y < c.WindowBottom; y++)
+            FillRow(y, c.WindowLeft - 1, c.WindowRight - 1, c.Attribute);
+    }
     Video().CursorX = Con().WindowLeft - 1;
     Video().CursorY = Con().WindowTop - 1;
     MarkScreenChanged();
@@ -260,6 +271,23 @@ void WriteBlock(const uint8_t* bytes, int length) {
     if (Con().CheckSnow || Video().Kind == Adapter::Cga) {
         for (int i = 0; i < length; i++) WriteChar(bytes[i]);
         return;
+    }
+    ConsoleUnit& c = Con();
+    VideoUnit& v = Video();
+    // Most runs in art are a glyph or two between sequences, inside the row.
+    if (length <= 4 && !TheMachine.Keyboard.BreakPending &&
+        c.WritesSincePresent + length < PresentEvery && v.CursorX >= c.WindowLeft - 1 &&
+        v.CursorX + length < c.WindowRight) {
+        bool glyphs = true;
+        for (int i = 0; i < length; i++) glyphs = glyphs && !IsControl(bytes[i]);
+        if (glyphs) {
+            TextCell* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX];
+            for (int i = 0; i < length; i++) cell[i] = TextCell{bytes[i], c.Attribute};
+            v.CursorX += length;
+            c.WritesSincePresent += length;
+            MarkScreenChanged();
+            return;
+        }
     }
     while (length > 0) {
         // Up to the next present check, or one byte when a Ctrl-Break waits

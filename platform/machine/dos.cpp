@@ -332,13 +332,14 @@ bool DosMount(const std::string& driveOption, std::string& error, const std::str
                   : MountFolder(driveOption, startFolder, mount, error)))
         return false;
     dos.Store = std::move(mount.Store);
-    if (!mount.Start.empty()) {
-        // The start folder goes by its DOS name, which the root's listing gives.
+    // Each folder of the start goes by its DOS name, which its parent's
+    // listing gives.
+    for (const std::string& name : mount.Start) {
         bool ok = false;
         std::string why;
-        std::vector<DosDirEntry> entries = ListFolder(Store(), {}, ok, why);
+        std::vector<DosDirEntry> entries = ListFolder(Store(), dos.CurrentPath, ok, why);
         auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const DosDirEntry& e) { return e.StoreName == mount.Start[0]; });
+                               [&](const DosDirEntry& e) { return e.StoreName == name; });
         if (it == entries.end()) {
             error = "cannot use " + Store().RootName() +
                     " as drive C: " + (ok ? "the current folder is not listed in it" : why) +
@@ -346,11 +347,19 @@ bool DosMount(const std::string& driveOption, std::string& error, const std::str
             dos.Store.reset();
             return false;
         }
-        dos.CurrentDir = it->DosName;
-        dos.CurrentPath = {mount.Start[0]};
+        dos.CurrentDir += (dos.CurrentDir.empty() ? "" : "\\") + it->DosName;
+        dos.CurrentPath.push_back(name);
     }
     dos.Mounted = true;
     return true;
+}
+
+std::string DosNameInCurrentDir(const std::string& storeName) {
+    bool ok = false;
+    std::string why;
+    for (const DosDirEntry& e : ListFolder(Store(), TheMachine.Dos.CurrentPath, ok, why))
+        if (e.StoreName == storeName) return e.DosName;
+    return "";
 }
 
 void DosCloseAll() {

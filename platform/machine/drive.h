@@ -71,10 +71,11 @@ struct DriveMount {
     DrivePath Start;  // the current directory at start, as store names from the root
 };
 
-// Drive C: from a host folder. With a drive option that folder is the root;
-// without, the root is the parent of the start folder (startFolder, or else
-// the current one) and the run starts in that folder. False with a message
-// naming the folder.
+// Drive C: from a host folder. With a drive option that folder is the root
+// and the run starts in the start folder when one is given (it must lie on
+// the drive), else in the root; without, the root is the parent of the start
+// folder (startFolder, or else the current one) and the run starts in that
+// folder. False with a message naming the folder.
 bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
                  std::string& error);
 // Drive C: from an archive file (any format libarchive reads), read-only,

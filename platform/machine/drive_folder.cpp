@@ -172,6 +172,26 @@ bool MountFolder(const std::string& driveOption, const std::string& startFolder,
         std::free(real);
         if (!UsableFolder(root, error)) return false;
         mount.Store = FolderStore(root);
+        if (startFolder.empty()) return true;
+        // A start folder on the drive: its path below the root.
+        char* start = realpath(startFolder.c_str(), nullptr);
+        if (!start) {
+            error = "cannot find the folder " + startFolder + ": " + std::strerror(errno);
+            return false;
+        }
+        std::string current = start;
+        std::free(start);
+        if (!UsableFolder(current, error)) return false;
+        std::string prefix = root == "/" ? "/" : root + "/";
+        if (current != root && current.rfind(prefix, 0) != 0) {
+            error = "cannot open " + startFolder + ": it is not on drive C: (" + root + ")";
+            return false;
+        }
+        for (size_t at = prefix.size(); at < current.size();) {
+            size_t end = std::min(current.find('/', at), current.size());
+            mount.Start.push_back(current.substr(at, end - at));
+            at = end + 1;
+        }
         return true;
     }
     char* cwd = startFolder.empty() ? getcwd(nullptr, 0) : realpath(startFolder.c_str(), nullptr);

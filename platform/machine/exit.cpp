@@ -109,7 +109,13 @@ void InstallSignalHandlers() {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaction(s, &sa, nullptr);
+    // Every signal whose default would end the process ends it through the
+    // orderly way out, so the outputs are written and the terminal given back
+    // (the faults of the program itself are the front end's to catch).
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                  SIGPROF, SIGPWR, SIGIO, SIGSTKFLT})
+        sigaction(s, &sa, nullptr);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; s++) sigaction(s, &sa, nullptr);
     // A write to a closed pipe or past the file size limit fails and is told like any other.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);

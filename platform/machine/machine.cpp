@@ -110,12 +110,19 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
     // A program that browses a folder, given none and started where there is
     // no art, shows the sample pack and says so.
-    std::string start;
+    std::string start, startFile;
+    if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
+        fail(message);
     if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!startFile.empty()) {
+        m.Dos.StartFile = DosNameInCurrentDir(startFile);
+        if (m.Dos.StartFile.empty())
+            fail("cannot open " + m.Opts.Path + ": not listed in its folder");
+    }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
     if (!SpeakerOpenOutputs(message)) fail(message);
@@ -141,4 +148,12 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     InstallSignalHandlers();
     m.Started = true;
     ConsoleStart();
+}
+
+ArtDialect ChosenDialect() {
+    return TheMachine.Opts.Dialect;
+}
+
+String255 StartFileName() {
+    return String255(TheMachine.Dos.StartFile.c_str());
 }

@@ -26,9 +26,10 @@
 enum class ClockKind { Virtual, Real };
 
 struct Options {
-    std::string Program;                 // the name in messages: how the program was called
-    const char* PathArgument = nullptr;  // the program's path argument in --help, if it has one
-    std::string Path;                    // that argument, when given
+    std::string Program;                    // the name in messages: how the program was called
+    const char* PathArgument = nullptr;     // the program's path argument in --help, if it has one
+    std::string Path;                       // that argument, when given
+    ArtDialect Dialect = ArtDialect::Auto;  // the viewer's --dialect
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -112,7 +113,7 @@ inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
 struct DosDirEntry {
     std::string StoreName;  // the name in the drive store
-    std::string DosName;   // NAME.EXT as the drive shows it
+    std::string DosName;    // NAME.EXT as the drive shows it
     uint8_t Attribute = 0;
     int32_t Size = 0;
     uint32_t Time = 0;
@@ -124,13 +125,14 @@ struct DosSearchSlot {
 };
 struct DosFile {
     std::unique_ptr<DriveFile> File;  // null when the handle is free
-    std::string DosPath;  // C:\ART\FILE.ANS, for messages
+    std::string DosPath;              // C:\ART\FILE.ANS, for messages
 };
 struct DosUnit {
     bool Mounted = false;
     std::unique_ptr<DriveStore> Store;  // what C:\ shows
-    std::string CurrentDir;  // DOS path below the root, "" or "ART" or "ART\NEW"
-    DrivePath CurrentPath;   // store names of the folders of CurrentDir
+    std::string CurrentDir;             // DOS path below the root, "" or "ART" or "ART\NEW"
+    DrivePath CurrentPath;              // store names of the folders of CurrentDir
+    std::string StartFile;              // DOS name of the file the path argument names
     bool BreakCheck = true;
     int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
@@ -182,6 +184,11 @@ extern Machine TheMachine;
 // ---- Options and power-on (options.cpp, machine.cpp, exit.cpp) ------------------
 // 0: start; 1: --help or --version printed the message; 2: bad option.
 int ParseOptions(int argc, char** argv, Options& options, std::string& message);
+// What the path argument names: a folder to browse (file empty), or a file
+// (its host name) in the folder to browse. False with a message when it does
+// not exist or cannot be read.
+bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
+                      std::string& message);
 void InstallSignalHandlers();
 
 // ---- The front end (machine.cpp) -------------------------------------------------
@@ -297,12 +304,15 @@ inline uint64_t RecordDue() {
 }
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
-// Shows the host folder as drive C:. Without a drive option C:\ is the parent
-// of the start folder (startFolder, or else the current one) and the current
-// directory is that folder. Returns false with a message when the folder
-// cannot be used.
+// Shows the host folder as drive C:. The start folder (startFolder, or else
+// the current one) is the current directory; without a drive option C:\ is
+// its parent, with one it must lie on that drive. Returns false with a
+// message when a folder cannot be used.
 bool DosMount(const std::string& driveOption, std::string& error,
               const std::string& startFolder = "");
+// The DOS name of a file of the current directory, by its store name; "" when
+// it is not listed.
+std::string DosNameInCurrentDir(const std::string& storeName);
 void DosCloseAll();
 // DOS name matching and aliasing, also used by the fuzz target.
 bool DosValidShortName(const std::string& hostName);

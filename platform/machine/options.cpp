@@ -2,9 +2,14 @@
 // around the program. Each option is one row of OptionRows, in the order
 // --help and the manual pages list them; getopt_long reads the command line,
 // so a value may follow as --opt=value or as the next argument.
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -83,7 +88,8 @@ const OptionRow OptionRows[] = {
     {"wav", 0, "FILE", "record the speaker as a WAV file",
      [](Options& o, const std::string& v) { return SetFile(o.Wav, v); }},
     {"record", 0, "FILE",
-     "record a video with its sound: FILE.mp4 (H.264,\nAAC), .webm (VP9, Opus), .gif or .png (silent)",
+     "record a video with its sound: FILE.mp4 (H.264,\nAAC), .webm (VP9, Opus), .gif or .png "
+     "(silent)",
      [](Options& o, const std::string& v) { return SetFile(o.Record, v); }},
     {"sound", 0, "on|off", "play the speaker on the host's sound device (on)",
      [](Options& o, const std::string& v) {
@@ -105,11 +111,26 @@ const OptionRow OptionRows[] = {
          return Choose(v, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
                        o.StartMode);
      }},
+    {"dialect", 0, "auto|pack|standard",
+     "how art files are read (auto: as the pack's own\nwhen marked with \"+\" or without SAUCE)",
+     [](Options& o, const std::string& v) {
+         return Choose(v,
+                       {{"auto", ArtDialect::Auto},
+                        {"pack", ArtDialect::Pack},
+                        {"standard", ArtDialect::Standard}},
+                       o.Dialect);
+     }},
     {"help", 'h', nullptr, "show this help and exit", nullptr},
     {"version", 'V', nullptr, "show the version and licence and exit", nullptr},
 };
 
 constexpr int OptionCount = static_cast<int>(std::size(OptionRows));
+
+// The art options belong to the program that browses art (the one with a
+// path argument).
+bool ForProgram(const OptionRow& row, const Options& o) {
+    return o.PathArgument || std::strcmp(row.Name, "dialect") != 0;
+}
 // getopt_long reports a long option by this number plus its row.
 constexpr int LongOptionBase = 0x100;
 constexpr size_t HelpColumn = 32;
@@ -119,6 +140,7 @@ std::string Usage(const Options& o) {
     if (o.PathArgument) text += std::string(" [") + o.PathArgument + "]";
     text += "\nOptions of the emulated PC:\n";
     for (const OptionRow& row : OptionRows) {
+        if (!ForProgram(row, o)) continue;
         std::string left = row.Short ? std::string("  -") + row.Short + ", --" : "      --";
         left += row.Name;
         if (row.Value) left += std::string("=") + row.Value;
@@ -190,6 +212,10 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
             return 2;
         }
         const OptionRow& row = *rowOf(code);
+        if (!ForProgram(row, o)) {
+            message = "unknown option '" + given.substr(0, given.find('=')) + "'" + hint;
+            return 2;
+        }
         if (!row.Set) {
             message = row.Short == 'h' ? Usage(o) : Version(o);
             return 1;
@@ -208,4 +234,36 @@ int ParseOptions(int argc, char** argv, Options& o, std::string& message) {
     }
     if (left == 1) o.Path = argv[optind];
     return 0;
+}
+
+bool ResolveStartPath(const std::string& path, std::string& folder, std::string& file,
+                      std::string& message) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        message = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (access(path.c_str(), R_OK | X_OK) != 0) {
+            message = "cannot open " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        folder = path;
+        file.clear();
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        message = "cannot open " + path + ": not a file or a folder";
+        return false;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        message = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    size_t slash = path.find_last_of('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return true;
 }

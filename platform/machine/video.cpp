@@ -141,6 +141,7 @@ void SetVideoMode(uint8_t mode) {
     Video().Crtc[0x13] = 40;
     Video().CursorX = Video().CursorY = 0;
     Video().DacComponent = 0;
+    Video().BlinkEnabled = true;
     LoadDefaultPalette();
 }
 
@@ -172,6 +173,15 @@ void CopyToTextRow(int row, const uint8_t* cells) {
     if (row < 1 || row > Video().Rows) return;
     for (int x = 0; x < TextColumns; x++)
         CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
+    MarkScreenChanged();
+}
+
+int ScreenRows() {
+    return Video().Rows;
+}
+
+void SetBlinking(bool on) {
+    Video().BlinkEnabled = on;
     MarkScreenChanged();
 }
 

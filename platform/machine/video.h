@@ -49,6 +49,9 @@ struct VideoUnit {
     Adapter Kind = Adapter::Vga;
     uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
     int Rows = 25;     // text rows: 25, 43 or 50
+    // The attribute controller's blink bit: when clear, attribute bit 7 is a
+    // bright background instead of blinking. Every mode set sets it.
+    bool BlinkEnabled = true;
     // Text memory, row by row. RowOf gives the row of Text that each screen
     // row shows, so that scrolling a full-width window moves row numbers
     // instead of the cells; read cells through CellAt.

@@ -73,11 +73,11 @@ std::string ScreenDumpJson() {
     std::snprintf(buf, sizeof buf,
                   ",\"mode\":%d,\"adapter\":\"%s\",\"cols\":%d,\"rows\":%d,"
                   "\"cursor\":{\"x\":%d,\"y\":%d,\"visible\":%s},\"window\":[%d,%d,%d,%d],"
-                  "\"attribute\":%d,\"check_snow\":%s",
+                  "\"attribute\":%d,\"check_snow\":%s,\"blink\":%s",
                   DumpMode(), AdapterName(v.Kind), TextColumns, v.Rows, v.CursorX + 1,
                   v.CursorY + 1, (v.CursorStart & 0x20) ? "false" : "true", c.WindowLeft,
                   c.WindowTop, c.WindowRight, c.WindowBottom, c.Attribute,
-                  c.CheckSnow ? "true" : "false");
+                  c.CheckSnow ? "true" : "false", v.BlinkEnabled ? "true" : "false");
     out += buf;
     out += ",\"cells\":[";
     for (int y = 0; y < v.Rows; y++) {

@@ -186,6 +186,14 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
         {"SIGTERM", "", SIGTERM, "ready", -1},
         {"SIGHUP", "", SIGHUP, "ready", -1},
         {"SIGQUIT", "", SIGQUIT, "ready", -1},
+        {"SIGUSR1", "", SIGUSR1, "ready", -1},
+        {"SIGUSR2", "", SIGUSR2, "ready", -1},
+        {"SIGALRM", "", SIGALRM, "ready", -1},
+        {"SIGXCPU", "", SIGXCPU, "ready", -1},
+        {"SIGVTALRM", "", SIGVTALRM, "ready", -1},
+        {"SIGPROF", "", SIGPROF, "ready", -1},
+        {"SIGPWR", "", SIGPWR, "ready", -1},
+        {"a real-time signal", "", SIGRTMIN + 3, "ready", -1},
         {"runtime error", "e", 100, "read error on the probe's file", 1},
     };
     for (const auto& c : cases) {
@@ -374,6 +382,45 @@ TEST(TerminalInput, RawModeComesBackAfterAStopAndContinue) {
     s.Send("q");
     EXPECT_EQ(s.WaitForExit(), 0);
     EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+}
+
+// A stop leaves the PC screen and puts the shell's modes back before the
+// program stops; continuing takes the terminal back and draws it all again.
+TEST(TerminalInput, AStopGivesTheShellItsScreenAndContinuingTakesItBack) {
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    s.Signal(SIGTSTP);
+    EXPECT_TRUE(s.WaitUntil([&] { return !s.AltScreen && SameModes(s.Before, s.Modes()); }));
+    EXPECT_TRUE(s.CursorVisible);
+    s.Feed("$ ");  // the shell's prompt on its own screen
+    s.Signal(SIGCONT);
+    EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen && !(s.Modes().c_lflag & ICANON); }));
+    EXPECT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    s.Send("\x1bOP");
+    EXPECT_TRUE(s.WaitForRow(Top + 1, Left, "#1 <3B>"));
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+    EXPECT_TRUE(SameModes(s.Before, s.Modes()));
+    EXPECT_FALSE(s.AltScreen);
+}
+
+// The intro's picture takes a column a pixel at most: a larger terminal
+// shows it at 320 columns and 120 rows (4:3), centred.
+TEST(TerminalScreen, GraphicsModeNeverTakesMoreCellsThanThePictureHas) {
+    PtySession s(PROBE_PATH, Args(), Environment("graphics"), 400, 150);
+    auto red = [&](int x, int y) { return IsRgb(s.Cell(x, y).bg, 170, 0, 0); };
+    auto blue = [&](int x, int y) { return IsRgb(s.Cell(x, y).bg, 0, 0, 170); };
+    ASSERT_TRUE(s.WaitUntil([&] { return blue(359, 134); }));
+    EXPECT_TRUE(red(40, 15));
+    EXPECT_TRUE(red(199, 134));
+    EXPECT_TRUE(blue(200, 15));
+    EXPECT_TRUE(blue(359, 134));
+    for (auto [x, y] : {std::pair{39, 70}, {360, 70}, {100, 14}, {100, 135}, {0, 0}, {399, 149}}) {
+        VTermScreenCell c = s.Cell(x, y);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << x << "," << y;
+    }
+    s.Send(" ");
+    EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 TEST(TerminalOpen, AutoDisplayPicksTheTerminalWhenThereIsOne) {

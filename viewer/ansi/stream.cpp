@@ -209,7 +209,12 @@ void PutAnsiChar(uint8_t b) {
                 }
             } else if (!(ByteRoles[bytes[i]] & EndsText)) {
                 int end = i + 1;
-                while (end < length && !(ByteRoles[bytes[end]] & EndsText)) end++;
+                while (end < length && bytes[end] >= 0x20 && end - i < 8) end++;
+                for (;;) {
+                    end = SkipPrintable(bytes, end, length);  // ESC, TAB and FF are below the space
+                    if (end == length || (ByteRoles[bytes[end]] & EndsText)) break;
+                    end++;
+                }
                 WriteBlock(bytes + i, end - i);
                 i = end;
                 continue;

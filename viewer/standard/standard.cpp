@@ -549,6 +549,8 @@ void StartStandard(int screenRows, bool iceColours) {
                   CellWord(Blank, DefaultAttribute));
     s.Canvas = std::move(canvas);
     s.IceColours = iceColours;
+    // A viewer shows no cursor over the art unless the piece asks for one.
+    s.CursorVisible = false;
     UpdateAttribute();
     MarkDirty(0, s.ScreenRows - 1);
 }
@@ -591,6 +593,7 @@ void StartStandard(int screenRows, bool iceColours) {
 
 void ShowStandard() {
     StandardStateRecord& s = StandardState;
+    SetBlinking(!s.IceColours);
     for (int y = s.DirtyFirst; y <= s.DirtyLast; y++)
         CopyToTextRow(y + 1, reinterpret_cast<const uint8_t*>(CellOf(0, y)));
     s.DirtyFirst = s.ScreenRows;

@@ -74,12 +74,14 @@ struct StandardStateRecord {
 extern StandardStateRecord StandardState;
 
 // A new piece on a screen of screenRows rows: an empty canvas, the cursor top
-// left, light grey on black, every mode at its default but iCE colours.
+// left, light grey on black, autowrap on, the cursor hidden and iCE colours
+// as given.
 void StartStandard(int screenRows, bool iceColours);
 // Interprets the bytes; after 0x1A the rest is ignored.
 void WriteStandard(const uint8_t* bytes, int length);
-// Copies the screen rows that changed into text memory from screen row 1 on
-// and places the console's cursor. The cursor's visibility (CursorVisible)
+// Copies the screen rows that changed into text memory from screen row 1 on,
+// places the console's cursor and sets the screen's blink bit for the iCE
+// colours mode. The cursor's visibility (CursorVisible)
 // is the caller's to show.
 void ShowStandard();
 

@@ -54,6 +54,7 @@ constexpr int64_t FramesPerSecond = 70;
 constexpr size_t InputLimit = 4096;
 constexpr int GraphicsMinColumns = 20;
 constexpr int GraphicsMinRows = 8;
+constexpr int GraphicsWidth = 320;  // the pixels across mode 0x13
 constexpr uint32_t NoColour = 0xFFFFFFFF;
 
 enum class ColourDepth { Sixteen, Palette256, TrueColour };
@@ -103,10 +104,12 @@ struct TerminalState {
     std::vector<TerminalKeyString> KeyStrings;
     struct sigaction OldWinch {};
     struct sigaction OldCont {};
+    struct sigaction OldStop {};
     struct sigaction OldFatal[5] = {};
     std::string Restore;  // what gives the terminal back, written at the end or in a crash
-    volatile sig_atomic_t Resized = 0;    // SIGWINCH seen
-    volatile sig_atomic_t Continued = 0;  // SIGCONT seen: modes may have been reset
+    volatile sig_atomic_t Resized = 0;     // SIGWINCH seen
+    volatile sig_atomic_t Continued = 0;   // SIGCONT seen: modes may have been reset
+    volatile sig_atomic_t LeftScreen = 0;  // stopped by SIGTSTP: the shell has its screen
 
     int Columns = 80, Rows = 24;  // the terminal's size
     TerminalLayout Layout;        // what the terminal shows now
@@ -159,6 +162,24 @@ void OnHostSignal(int signal) {
     if (!t) return;
     if (signal == SIGWINCH) t->Resized = 1;
     if (signal == SIGCONT) t->Continued = 1;
+}
+
+// A stop (Ctrl-Z in the shell's job control, or kill -TSTP) gives the shell
+// its screen and modes first, then stops; SIGCONT brings the PC screen back.
+void OnStopSignal(int signal) {
+    int savedErrno = errno;
+    TerminalState* t = Active;
+    if (t) {
+        ssize_t ignored = write(t->OutFd, t->Restore.data(), t->Restore.size());
+        (void)ignored;
+        tcsetattr(t->InFd, TCSANOW, &t->Saved);
+        t->LeftScreen = 1;
+    }
+    // SIGSTOP stops also where a stop signal's default would be dropped (a
+    // process group without a shell to continue it).
+    (void)signal;
+    raise(SIGSTOP);  // stops here until SIGCONT
+    errno = savedErrno;
 }
 
 // ---- Output -------------------------------------------------------------------
@@ -343,11 +364,12 @@ void ComposeText(TerminalState& t, const VideoUnit& v) {
     int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
         const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
-        uint32_t bg = colours[cell.Attr >> 4 & 7];
+        uint32_t bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
         // Blanks differ only in their background.
-        t.Wanted[i] = IsBlank(cell.Char) ? TerminalCell{' ', false, 0, bg}
-                                         : TerminalCell{cell.Char, (cell.Attr & 0x80) != 0,
-                                                        colours[cell.Attr & 15], bg};
+        t.Wanted[i] = IsBlank(cell.Char)
+                          ? TerminalCell{' ', false, 0, bg}
+                          : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0,
+                                         colours[cell.Attr & 15], bg};
     }
 }
 
@@ -401,7 +423,9 @@ TerminalLayout WantedLayout(const TerminalState& t, const VideoUnit& v) {
     TerminalLayout l;
     if (v.Mode == GraphicsMode) {
         // Cells are about twice as tall as wide, so a half block is square.
-        int w = t.Columns, h = t.Rows * 2;
+        // A column a pixel is all the picture has: a larger terminal shows
+        // it at that size, centred.
+        int w = std::min(t.Columns, GraphicsWidth), h = t.Rows * 2;
         if (w * 3 > h * 4) w = h * 4 / 3;
         int rows = (w * 3 / 4 + 1) / 2;
         if (rows > t.Rows) rows = t.Rows;
@@ -557,6 +581,11 @@ void TakeHostEvents(TerminalState& t) {
         // After a stop the shell may have put its own modes back.
         t.Continued = 0;
         tcsetattr(t.InFd, TCSADRAIN, &t.Raw);
+        if (t.LeftScreen) {
+            t.LeftScreen = 0;
+            WriteAll(t, t.EnterScreen);
+            QuerySize(t);  // the shell may have been resized meanwhile
+        }
         t.Layout = TerminalLayout{};
         t.CursorShown = true;
         t.SgrKnown = false;
@@ -1022,6 +1051,10 @@ bool Open(const HostSetup& setup, std::string& error) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, &t->OldWinch);
     sigaction(SIGCONT, &sa, &t->OldCont);
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &t->OldStop);
     // Without an alternate screen the PC screen is cleared away instead.
     t->Restore =
         "\x1b[0m\x1b[?25h" + (t->HasAltScreen ? t->LeaveScreen : std::string("\x1b[2J\x1b[H"));
@@ -1106,6 +1139,7 @@ void Close() {
     Active = nullptr;
     sigaction(SIGWINCH, &t->OldWinch, nullptr);
     sigaction(SIGCONT, &t->OldCont, nullptr);
+    sigaction(SIGTSTP, &t->OldStop, nullptr);
     for (int i = 0; i < 5; i++) sigaction(FatalSignals[i], &t->OldFatal[i], nullptr);
     delete t;
     // The terminal is the shell's again while the last sound plays out.

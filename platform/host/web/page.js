@@ -1,0 +1,434 @@
+// The page around one of the programs: it reads the query string, puts the
+// pack's files into the program's file system as C:\ART, starts the program
+// and gives it the canvas, the sound and the keys (web.cpp calls the hooks
+// showFrame, soundQueued, queueSound and stopWanted). Nothing here contacts
+// another site: packs are read from this page's own site or from files
+// dropped on it.
+"use strict";
+
+const PackFolder = "/pack/art";  // C:\ is /pack, the program starts in C:\ART
+const DumpFile = "/dump.json";
+const MaxPackBytes = 64 << 20;
+const MaxPackFiles = 4096;
+const SampleRate = 44100;
+
+const Keys = {
+  viewer: "<b>↑ ↓</b> choose · <b>Enter</b> show · <b>F1</b> help · <b>F2</b> lines · " +
+          "<b>F3</b> speed · <b>Esc</b> quit · <b>Alt+Enter</b> full screen",
+  intro: "<b>any key</b> once the stars move · <b>Alt+Enter</b> full screen",
+};
+
+// What the tests and benchmarks read: when frames were shown, how the run ended.
+const Run = { started: 0, frames: [], exitStatus: null, error: "" };
+window.morvik = Run;
+
+const page = {
+  query: new URLSearchParams(location.search),
+  canvas: document.getElementById("screen"),
+  status: document.getElementById("status"),
+  audio: null,
+  soundAt: 0,  // audio-clock time at which the queued sound ends
+  instance: null,
+  running: false,
+  stopWanted: false,
+  next: null,  // a pack waiting for the running program to end
+};
+page.context = page.canvas.getContext("2d", { alpha: false });
+const program = page.query.get("program") === "intro" ? "intro" : "viewer";
+
+function Say(text) {
+  page.status.textContent = text;
+}
+
+// ---- The picture ----------------------------------------------------------
+
+// The card's picture, one dot per canvas pixel, shown 4:3 at the largest
+// size that fits, a whole number of times its size where that fits too.
+function FitCanvas() {
+  const c = page.canvas;
+  const full = document.fullscreenElement !== null;
+  const roomW = full ? innerWidth : Math.min(innerWidth - 16, 1440);
+  const roomH = full ? innerHeight : innerHeight - 120;
+  let w = Math.max(320, Math.min(roomW, roomH * 4 / 3));
+  const whole = Math.floor(w / c.width);
+  if (!full && whole >= 1 && whole * c.width * 3 / 4 <= roomH) w = whole * c.width;
+  c.style.width = Math.round(w) + "px";
+  c.style.height = Math.round(w * 3 / 4) + "px";
+}
+
+function ShowFrame(rgb, width, height) {
+  const c = page.canvas;
+  if (c.width !== width || c.height !== height) {
+    c.width = width;
+    c.height = height;
+    page.image = null;
+    FitCanvas();
+  }
+  if (!page.image) page.image = page.context.createImageData(width, height);
+  const rgba = page.image.data;
+  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+    rgba[j] = rgb[i];
+    rgba[j + 1] = rgb[i + 1];
+    rgba[j + 2] = rgb[i + 2];
+    rgba[j + 3] = 255;
+  }
+  page.context.putImageData(page.image, 0, 0);
+  Run.frames.push(performance.now());
+}
+
+// ---- The sound --------------------------------------------------------------
+
+// Browsers start sound only after a key or a click on the page.
+function StartSound() {
+  if (!page.audio) {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      page.audio = new Context({ sampleRate: SampleRate });
+    } catch (e) {
+      page.audio = new Context();
+    }
+  }
+  if (page.audio.state === "suspended") page.audio.resume();
+}
+
+function SoundQueued() {
+  const a = page.audio;
+  if (!a || a.state !== "running") return -1;
+  return Math.max(0, page.soundAt - a.currentTime);
+}
+
+function QueueSound(samples) {
+  const a = page.audio;
+  if (!a || a.state !== "running") return;
+  const buffer = a.createBuffer(1, samples.length, SampleRate);
+  const out = buffer.getChannelData(0);
+  for (let i = 0; i < samples.length; i++) out[i] = samples[i] / 32768;
+  const source = a.createBufferSource();
+  source.buffer = buffer;
+  source.connect(a.destination);
+  const at = Math.max(page.soundAt, a.currentTime);
+  source.start(at);
+  page.soundAt = at + samples.length / SampleRate;
+}
+
+// A screenshot the program took (screenshot=NAME.png, shot:NAME.png in a key
+// script), offered as a download.
+function SavePicture(name, rgb, width, height) {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext("2d");
+  const image = context.createImageData(width, height);
+  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+    image.data[j] = rgb[i];
+    image.data[j + 1] = rgb[i + 1];
+    image.data[j + 2] = rgb[i + 2];
+    image.data[j + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+  canvas.toBlob(blob => {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }, "image/png");
+}
+
+// ---- Full screen ------------------------------------------------------------
+
+function ToggleFullScreen() {
+  const stage = document.getElementById("stage");
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (stage.requestFullscreen) stage.requestFullscreen();
+}
+
+// ---- Packs --------------------------------------------------------------------
+
+// A file of a pack: its path inside the pack ("NEWS.ANS", "GROUP/LOGO.ANS")
+// and its bytes.
+function SafePath(path) {
+  const parts = path.replace(/\\/g, "/").split("/").filter(p => p !== "" && p !== ".");
+  if (parts.length === 0 || parts.some(p => p === "..")) return null;
+  return parts.join("/");
+}
+
+async function Inflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The files of a ZIP archive, from its central directory; the browser's own
+// decompressor inflates them.
+async function Unzip(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = -1;
+  for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--)
+    if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+  if (end < 0) throw new Error("not a ZIP archive");
+  const count = view.getUint16(end + 10, true);
+  let at = view.getUint32(end + 16, true);
+  if (count > MaxPackFiles) throw new Error("the archive holds more than " + MaxPackFiles + " files");
+  const files = [];
+  let total = 0;
+  for (let n = 0; n < count; n++) {
+    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50)
+      throw new Error("the archive's directory is damaged");
+    const flags = view.getUint16(at + 8, true);
+    const method = view.getUint16(at + 10, true);
+    const packed = view.getUint32(at + 20, true);
+    const size = view.getUint32(at + 24, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const extraLength = view.getUint16(at + 30, true);
+    const commentLength = view.getUint16(at + 32, true);
+    const local = view.getUint32(at + 42, true);
+    const rawName = bytes.subarray(at + 46, at + 46 + nameLength);
+    at += 46 + nameLength + extraLength + commentLength;
+    const name = new TextDecoder(flags & 0x800 ? "utf-8" : "latin1").decode(rawName);
+    const path = SafePath(name);
+    if (!path || name.endsWith("/")) continue;
+    if (flags & 1) throw new Error(name + " is encrypted");
+    total += size;
+    if (total > MaxPackBytes) throw new Error("the archive unpacks to more than 64 MB");
+    if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50)
+      throw new Error("the archive's entry " + name + " is damaged");
+    const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+    if (start + packed > bytes.length) throw new Error("the archive is cut short at " + name);
+    const data = bytes.subarray(start, start + packed);
+    let content;
+    if (method === 0) content = data.slice();
+    else if (method === 8) content = await Inflate(data);
+    else throw new Error(name + " is packed with a method this page does not read");
+    if (content.length !== size) throw new Error("the archive's entry " + name + " is damaged");
+    files.push({ path, bytes: content });
+  }
+  return files;
+}
+
+function IsZip(bytes) {
+  return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 && bytes[3] === 4;
+}
+
+// A pack's files as the art folder: the files of a ZIP whose entries all sit
+// in one folder come from inside that folder.
+function ArtFolderOf(files) {
+  const tops = new Set(files.map(f => f.path.includes("/") ? f.path.split("/")[0] : ""));
+  if (tops.size === 1 && !tops.has(""))
+    return files.map(f => ({ path: f.path.slice(f.path.indexOf("/") + 1), bytes: f.bytes }));
+  return files;
+}
+
+async function Fetch(url) {
+  const response = await fetch(url, { credentials: "same-origin" });
+  if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
+  return response;
+}
+
+// A pack at a URL of this site: a ZIP, or a folder whose listing links its files.
+async function FetchPack(address) {
+  const url = new URL(address, location.href);
+  if (url.origin !== location.origin) throw new Error("packs are read from this site only");
+  const response = await Fetch(url.href);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (IsZip(bytes)) return ArtFolderOf(await Unzip(bytes));
+  const listing = new DOMParser().parseFromString(new TextDecoder().decode(bytes), "text/html");
+  const base = response.url.endsWith("/") ? response.url : response.url + "/";
+  const files = [];
+  for (const link of listing.querySelectorAll("a[href]")) {
+    const target = new URL(link.getAttribute("href"), base);
+    const name = decodeURIComponent(target.pathname.slice(new URL(base).pathname.length));
+    if (target.origin !== location.origin || !name || name.includes("/") || target.search) continue;
+    if (files.length === MaxPackFiles) break;
+    files.push({ path: name, bytes: new Uint8Array(await (await Fetch(target.href)).arrayBuffer()) });
+  }
+  if (files.length === 0) throw new Error(address + " is neither a ZIP nor a folder of files");
+  return files;
+}
+
+async function ReadDropped(fileList) {
+  const files = [];
+  for (const file of fileList) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (IsZip(bytes)) files.push(...ArtFolderOf(await Unzip(bytes)));
+    else files.push({ path: file.name, bytes });
+  }
+  return files;
+}
+
+function PackName(address) {
+  const parts = address.replace(/\/+$/, "").split("/");
+  return decodeURIComponent(parts[parts.length - 1]).replace(/\.zip$/i, "");
+}
+
+// ---- The program --------------------------------------------------------------
+
+// The query string's options, as the command line takes them: keys=Down
+// becomes --keys=Down. dump=1 writes the final screen's JSON into <pre id="dump">.
+function ProgramArguments() {
+  const args = [];
+  for (const [name, value] of page.query) {
+    if (name === "program" || name === "pack" || (name === "display" && value === "headless")) continue;
+    if (name === "dump") {
+      if (value !== "0") args.push("--dump=" + DumpFile);
+      continue;
+    }
+    args.push("--" + name + "=" + value);
+  }
+  return args;
+}
+
+// display=headless: no one is at the page, and a run ends as a headless run
+// does (on the virtual clock, when its key script is used up).
+function Unattended() {
+  return page.query.get("display") === "headless";
+}
+
+function Ended(status) {
+  page.running = false;
+  Run.exitStatus = status;
+  const fs = page.instance && page.instance.FS;
+  const pre = document.getElementById("dump");
+  if (fs && page.query.has("dump")) {
+    try {
+      pre.textContent = fs.readFile(DumpFile, { encoding: "utf8" });
+      pre.hidden = false;
+    } catch (e) {
+      pre.textContent = "";
+    }
+  }
+  if (page.next) {
+    const next = page.next;
+    page.next = null;
+    Start(next.files, next.name);
+    return;
+  }
+  if (!Run.error) Say(program + " ended" + (status ? " (status " + status + ")" : "") +
+                      " · click or press a key to run it again");
+  const again = e => {
+    removeEventListener("keydown", again, true);
+    page.canvas.removeEventListener("click", again);
+    if (e.altKey) return;
+    e.preventDefault();
+    Start(page.last.files, page.last.name);
+  };
+  addEventListener("keydown", again, true);
+  page.canvas.addEventListener("click", again);
+}
+
+function Start(files, name) {
+  document.getElementById("pack").textContent = name;
+  document.title = name + " · " + program;
+  page.stopWanted = false;
+  page.running = true;
+  Run.error = "";
+  Run.exitStatus = null;
+  Run.started = performance.now();
+  Say("");
+  const module = {
+    arguments: ProgramArguments(),
+    canvas: page.canvas,
+    print: text => console.log(text),
+    printErr: text => {
+      console.warn(text);
+      Run.error = text;
+      Say(text);
+    },
+    showFrame: ShowFrame,
+    soundQueued: SoundQueued,
+    queueSound: QueueSound,
+    savePicture: SavePicture,
+    unattended: Unattended(),
+    stopWanted: () => page.stopWanted,
+    onExit: Ended,
+    onAbort: what => {
+      page.running = false;
+      Run.error = String(what);
+      Say("the program stopped: " + what);
+    },
+    preRun: [m => {
+      const fs = m.FS;
+      fs.mkdirTree(PackFolder);
+      for (const f of files) {
+        const path = PackFolder + "/" + f.path;
+        fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+        fs.writeFile(path, f.bytes);
+      }
+      fs.chdir(PackFolder);
+    }],
+  };
+  page.instance = module;
+  page.last = { files, name };
+  createProgram(module);
+}
+
+// A new pack replaces the one shown: the running program is asked to end and
+// the new one starts when it has.
+function Replace(files, name) {
+  if (page.running) {
+    page.next = { files, name };
+    page.stopWanted = true;
+  } else {
+    Start(files, name);
+  }
+}
+
+function LoadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error("cannot load " + src));
+    document.body.appendChild(script);
+  });
+}
+
+// ---- Events ---------------------------------------------------------------------
+
+addEventListener("keydown", e => {
+  StartSound();
+  if (e.altKey && e.key === "Enter") {
+    ToggleFullScreen();
+    e.preventDefault();
+  }
+}, true);
+addEventListener("mousedown", StartSound, true);
+addEventListener("resize", FitCanvas);
+document.addEventListener("fullscreenchange", FitCanvas);
+document.getElementById("fullscreen").addEventListener("click", ToggleFullScreen);
+
+addEventListener("dragover", e => {
+  e.preventDefault();
+  document.body.classList.add("dropping");
+});
+addEventListener("dragleave", () => document.body.classList.remove("dropping"));
+addEventListener("drop", async e => {
+  e.preventDefault();
+  document.body.classList.remove("dropping");
+  const dropped = [...e.dataTransfer.files];
+  if (dropped.length === 0) return;
+  try {
+    const files = await ReadDropped(dropped);
+    if (files.length === 0) throw new Error("nothing to show in what was dropped");
+    Replace(files, dropped.length === 1 ? PackName(dropped[0].name) : "Dropped files");
+  } catch (error) {
+    Say(error.message);
+  }
+});
+
+async function Main() {
+  document.getElementById("keys").innerHTML = Keys[program];
+  FitCanvas();
+  const address = page.query.get("pack");
+  try {
+    const [files] = await Promise.all([FetchPack(address || "art/"), LoadScript(program + ".js")]);
+    Start(files, address ? PackName(address) : "Morvik art pack");
+  } catch (error) {
+    Run.error = error.message;
+    Say(error.message);
+  }
+  if ("serviceWorker" in navigator && location.protocol !== "file:")
+    navigator.serviceWorker.register("offline.js").catch(() => {});
+}
+
+Main();

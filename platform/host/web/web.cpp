@@ -1,0 +1,275 @@
+// The browser front end: the PC's picture on the page's <canvas>, keys from
+// the page's keydown events, the speaker through WebAudio. The program runs
+// as one long call from the page; its waits sleep through emscripten_sleep,
+// which gives the browser its event loop back (the build uses Asyncify), so
+// that the page paints, plays and takes keys between two waits.
+//
+// The page (page.js) owns the canvas, the audio context and the files; the
+// few functions below hand it a frame or samples and ask it what it holds.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/render.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pckeys.h"
+#include "platform/machine/synth.h"
+
+namespace {
+
+// Shows an image of 3 bytes a pixel on the canvas.
+EM_JS(void, PageShowFrame, (const uint8_t* rgb, int width, int height),
+      { Module["showFrame"](HEAPU8.subarray(rgb, rgb + width * height * 3), width, height); });
+
+// Seconds of sound the page has queued ahead of its audio clock, or -1 while
+// it has no running audio context (sound starts with the first key or click).
+EM_JS(double, PageSoundQueued, (), { return Module["soundQueued"](); });
+
+// Queues 16-bit samples at 44.1 kHz after what is queued.
+EM_JS(void, PageQueueSound, (const int16_t* samples, int count),
+      { Module["queueSound"](HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
+
+// Whether the page wants the program to end (another pack was chosen).
+EM_JS(int, PageStopWanted, (), { return Module["stopWanted"]() ? 1 : 0; });
+
+// Whether no one is at the page (display=headless): the run ends as a
+// headless run does, while the canvas still shows it.
+EM_JS(int, PageUnattended, (), { return Module["unattended"] ? 1 : 0; });
+
+constexpr int KeyQueuePlaces = 64;
+constexpr int64_t YieldEveryNs = 15000000;  // a busy program still lets the page paint
+constexpr int64_t SleepSliceNs = 10000000;  // a key or a stop is seen within this
+
+// Sound: synthesis runs this far ahead of the page's audio clock.
+constexpr double SoundLatency = 0.060 * SynthRate;
+constexpr double SoundLowWater = 0.010 * SynthRate;
+constexpr double SoundSlack = 0.020 * SynthRate;
+constexpr double SoundFollowStep = 0.0005 * SynthRate;
+
+struct QueuedKey {
+    uint8_t Char = 0;
+    uint8_t Scan = 0;
+    bool Break = false;
+};
+
+struct WebState {
+    QueuedKey Keys[KeyQueuePlaces];
+    int KeyHead = 0;
+    int KeyCount = 0;
+    bool KeyArrived = false;  // since the wait began
+    int64_t LastYieldNs = 0;
+    ScreenImage Image;
+    bool Sound = false;  // the speaker plays (real clock, sound on)
+    SynthUnit Synth;
+    double Lead = 0;  // synthesis time minus machine time, in samples
+    std::vector<int16_t> Samples;
+};
+
+WebState Web;
+
+void QueueKey(QueuedKey key) {
+    if (Web.KeyCount == KeyQueuePlaces) return;
+    Web.Keys[(Web.KeyHead + Web.KeyCount) % KeyQueuePlaces] = key;
+    Web.KeyCount++;
+    Web.KeyArrived = true;
+}
+
+// The browser's names of the keys that type no character, and the key
+// script's name of the PC key each one is.
+struct BrowserKey {
+    const char* Browser;
+    const char* Pc;
+};
+constexpr BrowserKey BrowserKeys[] = {
+    {"Enter", "Enter"},
+    {"Escape", "Esc"},
+    {"Backspace", "Backspace"},
+    {"Tab", "Tab"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+    {"Insert", "Ins"},
+    {"Delete", "Del"},
+    {"F1", "F1"},
+    {"F2", "F2"},
+    {"F3", "F3"},
+    {"F4", "F4"},
+    {"F5", "F5"},
+    {"F6", "F6"},
+    {"F7", "F7"},
+    {"F8", "F8"},
+    {"F9", "F9"},
+    {"F10", "F10"},
+    {"F11", "F11"},
+    {"F12", "F12"},
+};
+
+// The PC's codes of a named key, from the key script's table of PC keys.
+bool PcKeyOfName(const char* name, QueuedKey& key) {
+    std::vector<KeyToken> tokens;
+    std::string error;
+    if (!ParseKeyScript(name, tokens, error) || tokens.size() != 1) return false;
+    key.Char = tokens[0].Char;
+    key.Scan = tokens[0].Scan;
+    return true;
+}
+
+// The code point of a key that types one character, else 0.
+uint32_t SingleCodePoint(const char* s) {
+    auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+    uint32_t c = u(0);
+    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    for (int i = 1; i < length; i++)
+        if ((u(i) & 0xC0) != 0x80) return 0;
+    if (s[length]) return 0;
+    if (length == 2) c = (c & 0x1F) << 6 | (u(1) & 0x3F);
+    if (length == 3) c = (c & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
+    if (length == 4)
+        c = (c & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
+    return c;
+}
+
+// A key the page did not keep for itself (Alt+Enter, full screen) becomes a
+// PC key. Returning true keeps the browser from acting on it (Tab, F5,
+// Backspace); keys the PC has no use for stay the browser's.
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (e->altKey && std::strcmp(e->key, "Enter") == 0) return EM_FALSE;
+    if (e->ctrlKey && (std::strcmp(e->key, "Pause") == 0 || std::strcmp(e->code, "KeyC") == 0)) {
+        QueueKey({0, 0, true});
+        return EM_TRUE;
+    }
+    for (const BrowserKey& k : BrowserKeys) {
+        if (std::strcmp(e->key, k.Browser) != 0) continue;
+        QueuedKey key;
+        if (PcKeyOfName(k.Pc, key)) QueueKey(key);
+        return EM_TRUE;
+    }
+    if (e->metaKey) return EM_FALSE;
+    uint32_t c = SingleCodePoint(e->key);
+    if (!c) return EM_FALSE;
+    uint32_t lower = c | 0x20;
+    if ((e->ctrlKey || e->altKey) && lower >= 'a' && lower <= 'z') {
+        uint8_t scan = ScanOfChar(static_cast<uint8_t>(lower));
+        QueueKey(e->altKey ? QueuedKey{0, scan}
+                           : QueuedKey{static_cast<uint8_t>(lower - 'a' + 1), scan});
+        return EM_TRUE;
+    }
+    if (e->ctrlKey || e->altKey) return EM_FALSE;
+    int b = UnicodeToCp437(c);
+    if (b <= 0) return EM_FALSE;
+    QueueKey({static_cast<uint8_t>(b), ScanOfChar(static_cast<uint8_t>(b))});
+    return EM_TRUE;
+}
+
+// Hands over the keys the PC's buffer has room for; the rest wait.
+void TakeKeys(HostInput& input) {
+    while (Web.KeyCount > 0) {
+        const QueuedKey& key = Web.Keys[Web.KeyHead];
+        if (key.Break)
+            input.Breaks++;
+        else if (!input.Add(key.Char, key.Scan))
+            return;
+        Web.KeyHead = (Web.KeyHead + 1) % KeyQueuePlaces;
+        Web.KeyCount--;
+    }
+}
+
+// Keeps the page's queue about SoundLatency ahead; how far synthesis runs
+// ahead of machine time is set afresh when sound starts after silence and
+// then follows the audio clock gently, so that notes stay evenly spaced.
+void FeedSound(uint64_t ticks) {
+    if (!Web.Sound) return;
+    double seconds = PageSoundQueued();
+    if (seconds < 0) return;
+    double queued = seconds * SynthRate;
+    double now = SynthTimeOf(ticks);
+    double shortBy = SoundLatency - queued;
+    if (queued <= 0 && SynthSilent(Web.Synth))
+        Web.Lead = Web.Synth.Time + SoundLatency - now;
+    else if (queued < SoundLowWater)
+        Web.Lead += shortBy;
+    else if (std::fabs(shortBy) > SoundSlack)
+        Web.Lead += std::clamp(shortBy, -SoundFollowStep, SoundFollowStep);
+    double to = now + Web.Lead;
+    if (to <= Web.Synth.Time) return;
+    Web.Samples.clear();
+    SynthRender(Web.Synth, to, Web.Samples);
+    if (!Web.Samples.empty())
+        PageQueueSound(Web.Samples.data(), static_cast<int>(Web.Samples.size()));
+}
+
+void Sleep(int64_t ns) {
+    emscripten_sleep(static_cast<unsigned>((ns + 999999) / 1000000));
+    Web.LastYieldNs = HostNowNs();
+}
+
+bool Open(const HostSetup& setup, std::string& error) {
+    if (!LoadFonts(error)) return false;
+    Web = WebState{};
+    Web.LastYieldNs = HostNowNs();
+    Web.Sound = setup.Sound;
+    SynthReset(Web.Synth);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
+    return true;
+}
+
+void Present(const HostFrame& f) {
+    std::string error;
+    if (!RenderScreen(*f.Video, MachineTicksAt(f.Clock, HostNowNs()), Web.Image, error)) return;
+    PageShowFrame(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
+}
+
+void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
+    Web.KeyArrived = false;
+    for (;;) {
+        FeedSound(MachineTicksAt(f.Clock, HostNowNs()));
+        if (Web.KeyArrived || input.Interrupted() || PageStopWanted()) break;
+        int64_t now = HostNowNs();
+        if (hostDeadlineNs <= now) {
+            if (now - Web.LastYieldNs >= YieldEveryNs) Sleep(0);
+            break;
+        }
+        // Short slices, so that a key, a stop or the sound's next feed is not late.
+        Sleep(std::min(hostDeadlineNs - now, SleepSliceNs));
+    }
+    if (PageStopWanted()) input.HangUp = true;
+    TakeKeys(input);
+}
+
+void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
+    if (!Web.Sound) return;
+    FeedSound(ticks);
+    SynthSet(Web.Synth, SynthTimeOf(ticks) + Web.Lead, on, divisor);
+}
+
+void Close() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+    if (!Web.Sound || PageSoundQueued() < 0) return;
+    // The sound up to the end is queued; the page plays it out.
+    SynthSet(Web.Synth, Web.Synth.Time, false, 0);
+    Web.Samples.clear();
+    SynthFinish(Web.Synth, Web.Synth.Filled + 32, Web.Samples);
+    if (!Web.Samples.empty())
+        PageQueueSound(Web.Samples.data(), static_cast<int>(Web.Samples.size()));
+}
+
+constexpr HostFrontEnd Page = {"web", true, Open, Present, Wait, Speaker, Close};
+constexpr HostFrontEnd UnattendedPage = {"web", false, Open, Present, Wait, Speaker, Close};
+
+}  // namespace
+
+const HostFrontEnd* WebFrontEnd(std::string&) {
+    return PageUnattended() ? &UnattendedPage : &Page;
+}

@@ -1,0 +1,171 @@
+// The viewer with standard art: which dialect each file gets, the path
+// argument, and the modem speeds of the standard dialect.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/viewer/sauce_helpers.h"
+#include "tests/viewer/viewer_scenario.h"
+
+namespace {
+
+// The end of a file with SAUCE: 0x1A and the record.
+std::string WithSauce(std::string text) {
+    text += '\x1a';
+    text += SauceBytes(Named("Title", "Artist"));
+    return text;
+}
+
+// Row text of a dump, padded to 80 columns.
+std::string Row(const std::string& text) {
+    return PadRight(text, 80);
+}
+
+// "AB", ESC[K, "CD": the standard dialect erases to the line's end and goes
+// on; the pack's collects the K up to the C, which ends it as a cursor move.
+const std::string Body = "X\r\nY\r\nAB\x1b[KCD\r\n";
+
+TEST(Dialects, EachFileGetsItsDialect) {
+    struct {
+        const char* Case;
+        std::string File;
+        const char* Option;
+        const char* Row1;
+        const char* Row3;
+    } cases[] = {
+        {"marked with SAUCE: pack", WithSauce("+A\r\nD\r\n" + Body), "", "X", "AB D"},
+        {"unmarked with SAUCE: standard", WithSauce(Body), "", "X", "ABCD"},
+        {"neither: pack, headers skipped", Body, "", "AB D", ""},
+        {"neither, standard asked", Body, "--dialect=standard", "X", "ABCD"},
+        {"marked, standard asked: headers skipped", "+A\r\nD\r\n" + Body, "--dialect=standard", "X",
+         "ABCD"},
+        {"unmarked with SAUCE, pack asked", WithSauce(Body), "--dialect=pack", "AB D", ""},
+        {"auto asked", WithSauce(Body), "--dialect=auto", "X", "ABCD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TempFolder folder;
+        std::string path = folder.Write("A.ANS", c.File);
+        std::vector<std::string> args = {"--drive=" + folder.Path, "--keys=+3000", path};
+        if (*c.Option) args.push_back(c.Option);
+        RunResult r = RunProgram("viewer", args);
+        ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+        EXPECT_EQ(DumpBytes(r.Dump, 1, 1, 80), Row(c.Row1));
+        EXPECT_EQ(DumpBytes(r.Dump, 3, 1, 80), Row(c.Row3));
+    }
+}
+
+TEST(Dialects, BadDialectIsRefused) {
+    RunResult r = RunProgram("viewer", {"--dialect=ansi"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Stderr.find("--dialect"), std::string::npos) << r.Stderr;
+}
+
+// Lines longer than 255 bytes, LF line ends and 24-bit colours, as today's
+// art has them.
+TEST(Dialects, StandardArtAsItIs) {
+    TempFolder folder;
+    std::string art =
+        "\x1b[38;2;255;255;85m" + std::string(100, 'L') + std::string(200, 'M') + "\n";
+    for (int i = 1; i <= 10; i++) art += "row " + std::to_string(i) + "\n";
+    std::string path = folder.Write("TALL.ANS", WithSauce(art));
+    RunResult r = RunProgram("viewer", {"--drive=" + folder.Path, "--keys=+3000", path});
+    ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+    // 300 letters take four rows, then each line its own from column 1.
+    EXPECT_EQ(DumpBytes(r.Dump, 1, 1, 80), std::string(80, 'L'));
+    EXPECT_EQ(DumpBytes(r.Dump, 2, 1, 80), std::string(20, 'L') + std::string(60, 'M'));
+    EXPECT_EQ(DumpBytes(r.Dump, 4, 1, 80), Row(std::string(60, 'M')));
+    EXPECT_EQ(DumpAttr(r.Dump, 1, 1), 0x0E);
+    EXPECT_EQ(DumpBytes(r.Dump, 5, 1, 80), Row("row 1"));
+    EXPECT_EQ(DumpBytes(r.Dump, 14, 1, 80), Row("row 10"));
+}
+
+TEST(Dialects, IceColoursFromSauceTurnBlinkingOff) {
+    TempFolder folder;
+    SauceFields f = Named("Ice", "Artist");
+    f.Flags = 0x01;
+    std::string path = folder.Write("ICE.ANS", "\x1b[5;41mICE\r\n\x1a" + SauceBytes(f));
+    RunResult r = RunProgram("viewer", {"--drive=" + folder.Path, "--keys=+3000", path});
+    ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+    EXPECT_EQ(DumpAttr(r.Dump, 1, 1), 0xC7);
+    EXPECT_EQ(r.Dump["blink"], false);
+    RunResult menu = RunProgram("viewer", {"--drive=" + folder.Path, "--keys=Enter Esc", path});
+    EXPECT_EQ(menu.Dump["blink"], true);
+}
+
+// At 2400 bps a byte takes 10 / 2400 s: the piece builds up byte by byte,
+// within the line too, from the moment the fade-in has ended.
+TEST(Dialects, StandardSpeedsAreModemRates) {
+    TempFolder folder;
+    folder.Write("A.ANS", WithSauce(std::string(300, 'A')));
+    for (int ms : {500, 1000, 1500}) {
+        SCOPED_TRACE(ms);
+        std::string snap = folder.Path + "/snap.json";
+        RunViewer(folder, "F3 Enter +" + std::to_string(ms) + " snap:" + snap);
+        nlohmann::json s = ReadSnap(snap);
+        int shown = 0;
+        for (int row = 1; row <= 4; row++)
+            for (int column = 1; column <= 80; column++) shown += DumpChar(s, column, row) == 'A';
+        EXPECT_EQ(shown, std::min(300, (ms - LinesStartMs) * 240 / 1000 + 1));
+    }
+}
+
+// The path argument: a folder is browsed as the current directory; a file
+// is shown at once and selected in its folder's list.
+TEST(PathArgument, FolderAndFile) {
+    TempFolder folder;
+    folder.Mkdir("pieces");
+    folder.Write("pieces/ONE.ANS", ArtFile("Rook", "one", "first\r\n"));
+    for (int i = 2; i <= 12; i++)
+        folder.Write("pieces/P" + std::to_string(i) + ".ANS", ArtFile("Rook", "p"));
+    folder.Write("pieces/Long file name.ans", ArtFile("Quill", "long", "the long one\r\n"));
+
+    RunResult browsed = RunProgram("viewer", {"--keys=+100", folder.Path + "/pieces"});
+    ASSERT_EQ(browsed.ExitCode, 3) << browsed.Stderr;
+    EXPECT_EQ(DumpBytes(browsed.Dump, 13, 6, 73), ListLine("LONGFI~1.ANS", "Quill", "long"));
+
+    std::string snap = folder.Path + "/menu.json";
+    RunResult shown = RunProgram(
+        "viewer", {"--keys=+3000 snap:" + snap + " x +1000", folder.Path + "/pieces/P9.ANS"});
+    ASSERT_EQ(shown.ExitCode, 3) << shown.Stderr;
+    // The piece has no lines: the prompt stands in its first row.
+    EXPECT_EQ(DumpBytes(ReadSnap(snap), 1, 29, 51), PromptGlyphs);
+    // Back in the list, P9.ANS is selected (the highlight colours) and visible.
+    nlohmann::json& menu = shown.Dump;
+    int row = 0;
+    for (int r = 13; r <= 21; r++)
+        if (DumpBytes(menu, r, 6, 11) == "P9.ANS") row = r;
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(DumpAttr(menu, 6, row), 0x08);
+}
+
+TEST(PathArgument, MissingOrUnreadablePathsEndWithOneLine) {
+    TempFolder folder;
+    std::string fifo = folder.Path + "/pipe.ans";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{folder.Path + "/nothing.ans"}, "No such file or directory"},
+        {{folder.Path + "/no/such/folder"}, "No such file or directory"},
+        {{fifo}, "not a file or a folder"},
+        {{folder.Path, folder.Path}, "unexpected argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Says);
+        RunResult r = RunProgram("viewer", c.Args);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_NE(r.Stderr.find(c.Says), std::string::npos) << r.Stderr;
+        EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+    }
+    if (geteuid() != 0) {
+        std::string locked = folder.Write("LOCKED.ANS", "x");
+        chmod(locked.c_str(), 0);
+        RunResult r = RunProgram("viewer", {locked});
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_NE(r.Stderr.find("Permission denied"), std::string::npos) << r.Stderr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The web build in headless Chromium, checked against the native headless
+// programs: the same key script gives the same JSON dump, the canvas shows
+// the same pixels as --screenshot, and packs reach the page from the built-in
+// sample, a ZIP or a folder on the site, and files dropped on the page.
+//
+// MORVIK_WEB is the web build's folder (build/web), MORVIK_NATIVE the native
+// build (build/default).
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { Launch, RunPage, Serve } from "./chromium.mjs";
+
+const Root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+const WebBuild = path.resolve(process.env.MORVIK_WEB || path.join(Root, "build/web"));
+const Native = path.resolve(process.env.MORVIK_NATIVE || path.join(Root, "build/default"));
+const Art = path.join(Root, "art");
+const SmallPack = ["NEON.ANS", "ODE.ANS", "DUSK.ANS"];
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "morvik-web-"));
+const site = path.join(work, "site");
+let server, chromium;
+
+// A pack as a native run sees it: the files in art/ below a fresh C:\.
+function NativePack(name, files) {
+  const folder = path.join(work, name, "art");
+  fs.mkdirSync(folder, { recursive: true });
+  for (const f of files) fs.copyFileSync(path.join(Art, f), path.join(folder, f));
+  return folder;
+}
+
+// The native headless program's dump (and screenshot) for a key script, run
+// from the pack's folder as `cd art && viewer` is.
+function RunNative(program, keys, folder = Art, screenshot = null) {
+  const dump = path.join(work, `native-${Math.random().toString(36).slice(2)}.json`);
+  const args = ["--display=headless", `--keys=${keys}`, `--dump=${dump}`];
+  if (screenshot) args.push(`--screenshot=${screenshot}`);
+  const run = spawnSync(path.join(Native, program, program), args, { cwd: folder });
+  assert.ok(fs.existsSync(dump), `${program} wrote no dump: ${run.stderr}`);
+  return { status: run.status, dump: fs.readFileSync(dump, "utf8") };
+}
+
+function Query(program, keys, extra = "") {
+  return `program=${program}&display=headless&keys=${encodeURIComponent(keys)}&dump=1${extra}`;
+}
+
+// Differences between the canvas and a PNG of the site, as a count of pixels.
+async function CanvasAgainstPng(page, png) {
+  return page.evaluate(async src => {
+    const image = new Image();
+    image.src = src;
+    await image.decode();
+    const canvas = document.getElementById("screen");
+    if (image.width !== canvas.width || image.height !== canvas.height)
+      return `canvas ${canvas.width}x${canvas.height}, picture ${image.width}x${image.height}`;
+    const copy = new OffscreenCanvas(image.width, image.height).getContext("2d");
+    copy.drawImage(image, 0, 0);
+    const want = copy.getImageData(0, 0, image.width, image.height).data;
+    const have = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let differing = 0;
+    for (let i = 0; i < want.length; i += 4)
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) differing++;
+    return differing;
+  }, png);
+}
+
+before(async () => {
+  fs.cpSync(WebBuild, site, { recursive: true });
+  const packs = path.join(site, "packs");
+  fs.mkdirSync(path.join(packs, "folder"), { recursive: true });
+  for (const f of SmallPack) fs.copyFileSync(path.join(Art, f), path.join(packs, "folder", f));
+  // A ZIP whose files sit in one folder, deflated, as packs are usually made.
+  const zip = spawnSync("python3", ["-c", `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for f in sys.argv[3:]:
+        z.write(sys.argv[2] + "/" + f, "SMALL/" + f)
+`, path.join(packs, "small.zip"), Art, ...SmallPack]);
+  assert.equal(zip.status, 0, String(zip.stderr));
+  fs.mkdirSync(path.join(site, "reference"));
+  server = await Serve(site);
+  chromium = await Launch();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+describe("the same dump as the native program", () => {
+  const cases = [
+    { name: "the viewer's menu", program: "viewer", keys: "+500" },
+    { name: "a piece shown at modem speed", program: "viewer", keys: "Down Down Enter +4000" },
+    { name: "a piece to its end and back to the menu", program: "viewer", keys: "F3 Enter Space Esc +200" },
+    { name: "the help screen in 50 lines", program: "viewer", keys: "F2 F1 +300" },
+    { name: "the intro's star field", program: "intro", keys: "+3900" },
+    { name: "the intro to its end", program: "intro", keys: "+3990 Space +4000" },
+  ];
+  for (const c of cases)
+    test(c.name, async () => {
+      const native = RunNative(c.program, c.keys);
+      const web = await RunPage(chromium.browser, server.url, Query(c.program, c.keys));
+      await web.page.close();
+      assert.deepEqual(web.problems, []);
+      assert.equal(web.status, native.status);
+      assert.equal(web.dump, native.dump);
+      if (c.program === "intro" && c.keys === "+3900") assert.match(web.dump, /"mode":19,.*"framebuffer"/);
+    });
+});
+
+describe("the canvas shows the native screenshot's pixels", () => {
+  const cases = [
+    { name: "menu", program: "viewer", keys: "+500" },
+    { name: "piece", program: "viewer", keys: "Down Down Enter +4000" },
+    { name: "fifty", program: "viewer", keys: "F2 +300" },
+    { name: "stars", program: "intro", keys: "+3900" },
+  ];
+  for (const c of cases)
+    test(c.name, async () => {
+      RunNative(c.program, c.keys, Art, path.join(site, "reference", c.name + ".png"));
+      const web = await RunPage(chromium.browser, server.url, Query(c.program, c.keys));
+      assert.equal(await CanvasAgainstPng(web.page, `reference/${c.name}.png`), 0);
+      await web.page.close();
+    });
+});
+
+describe("packs", () => {
+  const keys = "Down Enter +3000";
+  test("a ZIP on the site is C:\\ART", async () => {
+    const native = RunNative("viewer", keys, NativePack("zip", SmallPack));
+    const web = await RunPage(chromium.browser, server.url, Query("viewer", keys, "&pack=packs/small.zip"));
+    await web.page.close();
+    assert.equal(web.pack, "small");
+    assert.equal(web.dump, native.dump);
+  });
+
+  test("a folder on the site, through its listing", async () => {
+    const native = RunNative("viewer", keys, NativePack("folder", SmallPack));
+    const web = await RunPage(chromium.browser, server.url, Query("viewer", keys, "&pack=packs/folder/"));
+    await web.page.close();
+    assert.equal(web.pack, "folder");
+    assert.equal(web.dump, native.dump);
+  });
+
+  test("files dropped on the page replace the pack", async () => {
+    const native = RunNative("viewer", keys, NativePack("dropped", ["ODE.ANS", "DUSK.ANS"]));
+    const web = await RunPage(chromium.browser, server.url, Query("viewer", keys));
+    await web.page.evaluate(async () => {
+      const files = new DataTransfer();
+      for (const name of ["ODE.ANS", "DUSK.ANS"]) {
+        const bytes = await (await fetch("packs/folder/" + name)).arrayBuffer();
+        files.items.add(new File([bytes], name));
+      }
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+    });
+    await web.page.waitForFunction(() => document.getElementById("pack").textContent === "Dropped files" &&
+                                          window.morvik.exitStatus !== null);
+    const dump = await web.page.evaluate(() => document.getElementById("dump").textContent);
+    await web.page.close();
+    assert.equal(dump, native.dump);
+  });
+
+  test("a damaged ZIP is a message on the page", async () => {
+    fs.writeFileSync(path.join(site, "packs", "damaged.zip"),
+                     fs.readFileSync(path.join(site, "packs", "small.zip")).subarray(0, 300));
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + "?pack=packs/damaged.zip");
+    await page.waitForFunction(() => window.morvik.error !== "");
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    await page.close();
+    assert.match(status, /ZIP|archive/);
+  });
+
+  test("a pack on another site is refused", async () => {
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + "?pack=" + encodeURIComponent("http://127.0.0.2:9/art.zip"));
+    await page.waitForFunction(() => window.morvik.error !== "");
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    await page.close();
+    assert.equal(status, "packs are read from this site only");
+  });
+});
+
+describe("the page as a person uses it", () => {
+  test("keys typed on the page reach the program through the PC's key table", async () => {
+    const native = RunNative("viewer", "Down Down Enter Space Esc F2 Esc");
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + "?program=viewer&clock=virtual&dump=1");
+    await page.waitForFunction(() => window.morvik.frames.length > 0);
+    for (const key of ["ArrowDown", "ArrowDown", "Enter", " ", "Escape", "F2", "Escape"]) {
+      await page.keyboard.press(key);
+      await new Promise(resolve => setTimeout(resolve, 150));
+    }
+    await page.waitForFunction(() => window.morvik.exitStatus !== null);
+    const dump = JSON.parse(await page.evaluate(() => document.getElementById("dump").textContent));
+    await page.close();
+    const want = JSON.parse(native.dump);
+    assert.deepEqual(dump.text, want.text);
+    assert.deepEqual(dump.cells, want.cells);
+  });
+
+  test("a bad option is the program's message on the page", async () => {
+    const web = await RunPage(chromium.browser, server.url, "program=viewer&adapter=hercules");
+    await web.page.close();
+    assert.equal(web.status, 2);
+    assert.match(web.error, /bad value 'hercules' for --adapter/);
+  });
+
+  test("the page loads nothing from another site", async () => {
+    const page = await chromium.browser.newPage();
+    const elsewhere = [];
+    page.on("request", r => { if (!r.url().startsWith(server.url)) elsewhere.push(r.url()); });
+    await page.goto(server.url + "?program=intro&keys=%2B1000&clock=virtual");
+    await page.waitForFunction(() => window.morvik.exitStatus !== null);
+    await page.close();
+    assert.deepEqual(elsewhere, []);
+  });
+});
