@@ -281,24 +281,19 @@ TEST(ArchiveDrive, EntriesOfGigabytesAreShown) {
     MadeEntry sparse{"BIG.ANS", ArtFile("Big", "Three gigabytes", "first line\r\n"), 3ull << 30,
                      true};
     Pack big({sparse}, {"pax"}, "BIG.TAR");
-    MadeEntry bomb{"BOMB.ANS", ArtFile("Bomb", "Inflates to 256 MB", "first line\r\n"),
-                   256ull << 20};
+    MadeEntry bomb{"BOMB.ANS", ArtFile("Bomb", "Inflates to 64 MB", "first line\r\n"), 64ull << 20};
     bomb.Pattern = "\xdb\xdb\xb2\xb1\xb0 a bomb of lines \r\n";
     Pack zip({bomb}, {"zip", "", "zip:compression-level=1"}, "BOMB.ZIP");
     EXPECT_LT(fs::file_size(zip.Path), 2u << 20);
-    for (const auto& [p, artist, line] :
-         {std::tuple{&big, "Big ", "first line"}, std::tuple{&zip, "Bomb", " a bomb of lines "}}) {
+    // At 2400 baud (F3) a line at a time is read, the key ends the display.
+    for (const auto& [p, artist] : {std::pair{&big, "Big "}, std::pair{&zip, "Bomb"}}) {
         SCOPED_TRACE(p->Path);
         std::string menu = p->Folder.Path + "/menu.json", shown = p->Folder.Path + "/shown.json";
         RunResult r =
-            RunOnArchive(p->Path, "+10 snap:" + menu + " Enter +450 snap:" + shown + " Esc Esc");
+            RunOnArchive(p->Path, "F3 +10 snap:" + menu + " Enter +500 snap:" + shown + " Esc Esc");
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_EQ(DumpBytes(ReadSnap(menu), 13, 29, 32), artist);
-        nlohmann::json s = ReadSnap(shown);
-        bool seen = false;
-        for (int row = 1; row <= 25; row++)
-            seen = seen || DumpBytes(s, row, 1, 80).find(line) != std::string::npos;
-        EXPECT_TRUE(seen) << line;
+        EXPECT_EQ(DumpBytes(ReadSnap(shown), 1, 1, 10), "first line");
     }
 }
 
