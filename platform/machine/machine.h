@@ -106,6 +106,10 @@ struct RecordUnit {
     SynthUnit Synth;           // the speaker's sound for the video
     std::vector<int16_t> Samples;
     ScreenImage Image;
+    // What Image was drawn from: the screen's generation and the blink phases.
+    bool Drawn = false;
+    uint64_t DrawnGeneration = 0;
+    uint64_t DrawnPhase = 0;
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
     int64_t LastProgressNs = 0;  // host time of the last progress line
