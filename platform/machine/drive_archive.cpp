@@ -298,7 +298,8 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
             }
         }
         if (node.SizeKnown && archive_entry_size_is_set(entry) &&
-            static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) != node.Size) {
+            static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) !=
+                node.Size) {
             error = "the archive has changed since it was opened";
             CloseReader(r);
             return false;
@@ -306,7 +307,8 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
     }
     uint8_t scratch[16384];
     while (r.Consumed < position) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof scratch, position - r.Consumed));
+        size_t want =
+            static_cast<size_t>(std::min<uint64_t>(sizeof scratch, position - r.Consumed));
         la_ssize_t n = archive_read_data(r.Handle, scratch, want);
         if (n <= 0) {
             error = n == 0 ? "the entry ends early" : ReaderError(r.Handle, "cannot be read");
@@ -353,10 +355,11 @@ std::shared_ptr<const std::string> Cached(ArchiveStore& s, uint32_t node) {
 std::shared_ptr<const std::string> Keep(ArchiveStore& s, uint32_t node, std::string data) {
     auto kept = std::make_shared<const std::string>(std::move(data));
     while (!s.Cache.empty() && s.CacheBytes + kept->size() > ArchiveCacheBytes) {
-        auto oldest = std::min_element(s.Cache.begin(), s.Cache.end(),
-                                       [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
-                                           return a.LastUse < b.LastUse;
-                                       });
+        auto oldest =
+            std::min_element(s.Cache.begin(), s.Cache.end(),
+                             [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
+                                 return a.LastUse < b.LastUse;
+                             });
         s.CacheBytes -= oldest->Data->size();
         s.Cache.erase(oldest);
     }
@@ -423,7 +426,8 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
         Note(s, s.HostPath,
              "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
     } else if (status != ARCHIVE_EOF) {
-        Note(s, s.HostPath, "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
+        Note(s, s.HostPath,
+             "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
     }
     tree.SortFolders();
     CloseReader(r);
@@ -448,8 +452,9 @@ int64_t ArchiveFind(const ArchiveStore& s, const std::vector<std::string>& path)
     uint32_t at = 0;
     for (const std::string& name : path) {
         const std::vector<uint32_t>& children = s.Nodes[at].Children;
-        auto it = std::lower_bound(children.begin(), children.end(), name,
-                                   [&](uint32_t n, const std::string& v) { return s.Nodes[n].Name < v; });
+        auto it =
+            std::lower_bound(children.begin(), children.end(), name,
+                             [&](uint32_t n, const std::string& v) { return s.Nodes[n].Name < v; });
         if (it == children.end() || s.Nodes[*it].Name != name) return -1;
         at = *it;
     }
