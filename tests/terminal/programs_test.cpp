@@ -181,6 +181,20 @@ TEST(ViewerInATerminal, AutoUsesTheControllingTerminalWhenStdoutIsAPipe) {
     EXPECT_EQ(last.find('\x1b'), std::string::npos);
 }
 
+// A DISPLAY that no server answers: auto passes over the window (SDL would
+// give an invisible one) and shows the PC in the terminal.
+TEST(ViewerInATerminal, AutoPassesOverADisplayThatDoesNotAnswer) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    PtySession s(ProgramPath("viewer"), {"--clock=virtual", "--drive=" + ArtFolder(folder)},
+                 {"TERM=xterm-256color", "DISPLAY=:4093", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+                 100, 30);
+    ASSERT_TRUE(s.WaitForText("24-line"));
+    EXPECT_TRUE(s.AltScreen);
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(IntroInATerminal, PictureInHalfBlocksThenTheCreditsStay) {
     REQUIRE_PROGRAM("intro");
     // The intro is paced by the retrace: it runs on the real clock.

@@ -13,9 +13,16 @@
 // in the current folder.
 //
 // The speaker plays through the host's sound device (audio.cpp).
+//
+// Only a video driver that shows something is taken (X11, Wayland, the
+// console's KMS/DRM), unless SDL_VIDEODRIVER names one: with no display
+// SDL would otherwise fall back to an invisible offscreen window. Under X a
+// lost server or a window destroyed from outside ends the run like closing
+// the window, instead of Xlib's own exit, so the outputs are still written.
 #include "platform/host/window/window.h"
 
 #include <SDL.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +35,7 @@
 #include "platform/host/host.h"
 #include "platform/host/render.h"
 #include "platform/host/window/audio.h"
+#include "platform/host/window/xwatch.h"
 #include "platform/machine/cp437.h"
 
 namespace {
@@ -124,6 +132,7 @@ void Show(const HostFrame& f, uint64_t ticks) {
 }
 
 void ShowIfDue(const HostFrame& f) {
+    if (Win().DisplayLost) return;
     WindowState& w = Win();
     uint64_t ticks = TicksNow(f), frame = RetracesBegun(ticks);
     if (w.Dirty ? frame != w.ShownFrame : w.BlinkPeriod && frame / w.BlinkPeriod != w.ShownPhase)
@@ -314,11 +323,12 @@ void OnText(const char* text, HostInput& input) {
 
 void PumpEvents(HostInput& input) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (!Win().DisplayLost && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: input.HangUp = true; break;
             case SDL_KEYDOWN: OnKeyDown(e.key.keysym, input); break;
             case SDL_TEXTINPUT: OnText(e.text.text, input); break;
+            case SDL_SYSWMEVENT: TakeX11Event(e.syswm.msg); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -327,9 +337,22 @@ void PumpEvents(HostInput& input) {
             default: break;
         }
     }
+    if (Win().DisplayLost) input.HangUp = true;
 }
 
 void Close();
+
+// ---- The display ------------------------------------------------------------------
+
+constexpr const char* ShowingDrivers[] = {"x11", "wayland", "kmsdrm"};
+
+bool DriverShowsSomething() {
+    if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* name : ShowingDrivers)
+        if (driver && strcasecmp(driver, name) == 0) return true;
+    return false;
+}
 
 bool OpenWindow(const HostSetup& setup, std::string& error) {
     if (!LoadFonts(error)) return false;
@@ -337,6 +360,13 @@ bool OpenWindow(const HostSetup& setup, std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    if (!DriverShowsSomething()) {
+        error = std::string("cannot open a window: no display answers (DISPLAY is ") +
+                (SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : "unset") + ", WAYLAND_DISPLAY " +
+                (SDL_getenv("WAYLAND_DISPLAY") ? SDL_getenv("WAYLAND_DISPLAY") : "unset") + ")";
+        SDL_Quit();
         return false;
     }
     Open = new WindowState;
@@ -362,6 +392,7 @@ bool OpenWindow(const HostSetup& setup, std::string& error) {
         Close();
         return false;
     }
+    WatchX11(w.Window, &w.DisplayLost);
     SDL_SetWindowMinimumSize(w.Window, 320, 240);
     SDL_StartTextInput();
     // The clock starts once a front end is open: the machine stands at 0.
@@ -407,6 +438,12 @@ void Close() {
     WindowState* w = Open;
     if (!w) return;
     AudioClose();
+    if (w->DisplayLost) {
+        // The connection is gone: nothing of it can be closed.
+        delete w;
+        Open = nullptr;
+        return;
+    }
     if (w->Scaled) SDL_DestroyTexture(w->Scaled);
     if (w->Picture) SDL_DestroyTexture(w->Picture);
     if (w->Renderer) SDL_DestroyRenderer(w->Renderer);

@@ -24,6 +24,9 @@ struct WindowState {
     bool KeyArrived = false;           // input came in during this wait
     bool SkipText = false;             // the key just pressed was taken as a key, not as text
     uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
+    // The X server went away or the window was destroyed from outside: the
+    // run ends like a hang-up, and nothing more is asked of the display.
+    volatile bool DisplayLost = false;
 };
 
 // The record while the window is open, else null (the tests look inside).
