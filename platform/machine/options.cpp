@@ -120,7 +120,7 @@ const OptionRow OptionRows[] = {
                         {"standard", ArtDialect::Standard}},
                        o.Dialect);
      }},
-    {"render", 0, "OUT.png", "write the art file PATH names as one picture and exit",
+    {"render", 0, "OUT.png", "write the art file PATH names as one picture\nand exit",
      [](Options& o, const std::string& v) { return SetFile(o.Render, v); }},
     {"help", 'h', nullptr, "show this help and exit", nullptr},
     {"version", 'V', nullptr, "show the version and licence and exit", nullptr},
