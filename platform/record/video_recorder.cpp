@@ -124,21 +124,26 @@ class VideoRecording : public Recorder {
         if (!Progress || (!last && host - LastProgressNs < ProgressEveryNs)) return;
         LastProgressNs = host;
         double done = static_cast<double>(now) / TicksPerSecond;
-        char line[160];
+        char text[160];
         uint64_t limit = MachineTimeLimit();
         if (last) {
-            std::snprintf(line, sizeof line, "\rrecorded %.1f s of machine time%26s\n", done, "");
+            std::snprintf(text, sizeof text, "recorded %.1f s of machine time", done);
         } else if (limit == NoDeadline || now == 0) {
-            std::snprintf(line, sizeof line, "\rrecording: %.1f s of machine time", done);
+            std::snprintf(text, sizeof text, "recording: %.1f s of machine time", done);
         } else {
             double total = static_cast<double>(limit) / TicksPerSecond;
             double elapsed = static_cast<double>(host - StartNs) / 1e9;
-            double left = elapsed * (total - done) / done;
-            std::snprintf(line, sizeof line,
-                          "\rrecording: %.1f s of %.1f s of machine time, about %.0f s left  ",
-                          done, total, left);
+            std::snprintf(text, sizeof text,
+                          "recording: %.1f s of %.1f s of machine time, about %.0f s left", done,
+                          total, elapsed * (total - done) / done);
         }
-        std::fputs(line, stderr);
+        // Each line is written over the last, blanks covering what was longer.
+        std::string line = std::string("\r") + text;
+        size_t length = line.size();
+        if (length < ProgressLength) line.append(ProgressLength - length, ' ');
+        ProgressLength = length;
+        if (last) line += '\n';
+        std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
     }
 
@@ -155,6 +160,7 @@ class VideoRecording : public Recorder {
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
     int64_t LastProgressNs = 0;  // host time of the last progress line
+    size_t ProgressLength = 0;   // of the last progress line
 };
 
 }  // namespace
