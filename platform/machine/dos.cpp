@@ -9,6 +9,8 @@
 // (name padded to 8 with blanks, extension to 3), in which a '?' of a search
 // pattern matches any character or the blank padding and '*' fills the rest of
 // the name or extension with '?'.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -108,15 +110,6 @@ DriveStore& Store() {
     return *TheMachine.Dos.Store;
 }
 
-// The names in a folder but "." and "..", in byte order.
-std::vector<std::string> SortedNames(DriveStore& store, const DrivePath& folder, bool& ok) {
-    std::vector<std::string> names;
-    std::string error;
-    ok = store.Names(folder, names, error);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 DrivePath Inside(DrivePath folder, const std::string& name) {
     folder.push_back(name);
     return folder;
@@ -157,34 +150,44 @@ std::vector<DosDirEntry> ListFolder(DriveStore& store, const DrivePath& folder, 
     return entries;
 }
 
-// The entry that a path component names exactly (no wildcards). A name
-// without '~' can only be a host name of the same letters (aliases all have
-// one), and the first of those in byte order that exists holds it, so the
-// folder need not be listed in full: a lookup asks the store about one name.
+// The folder's listing, taken once and then kept while the store's change
+// token for the folder stays the same (a token of 0 is never trusted); null
+// when the folder cannot be read.
+std::shared_ptr<const DosListing> Listing(const DrivePath& folder) {
+    DosUnit& dos = TheMachine.Dos;
+    uint64_t version = Store().FolderVersion(folder);
+    auto kept = dos.Listings.find(folder);
+    if (kept != dos.Listings.end() && version != 0 && kept->second->Version == version)
+        return kept->second;
+    auto listing = std::make_shared<DosListing>();
+    bool ok = false;
+    std::string error;
+    listing->Entries = ListFolder(Store(), folder, ok, error);
+    if (!ok) {
+        if (kept != dos.Listings.end()) dos.Listings.erase(kept);
+        return nullptr;
+    }
+    listing->Version = version;
+    listing->ByDosName.reserve(listing->Entries.size());
+    for (size_t i = 0; i < listing->Entries.size(); i++)
+        listing->ByDosName.emplace(listing->Entries[i].DosName, i);
+    dos.Listings[folder] = listing;
+    return listing;
+}
+
+// The entry that a path component names exactly (no wildcards), looked up
+// by its DOS name in the folder's listing.
 bool LookUp(const DrivePath& folder, const std::string& component, DosDirEntry& found) {
     if (component.empty() || HasWildcard(component)) return false;
     std::string form = DosMatchPattern(component);
     std::string name = form.substr(0, form.find_last_not_of(' ', 7) + 1);
     if (form.substr(8) != "   ") name += "." + form.substr(8, form.find_last_not_of(' ') - 7);
-    bool ok = false;
-    if (name.find('~') != std::string::npos || name == "." || name == "..") {
-        std::string error;
-        for (const DosDirEntry& e : ListFolder(Store(), folder, ok, error))
-            if (e.DosName == name) {
-                found = e;
-                return true;
-            }
-        return false;
-    }
-    if (!DosValidShortName(name)) return false;
-    DriveEntry d;
-    for (const std::string& stored : SortedNames(Store(), folder, ok))
-        if (UpperCase(stored) == name && Store().Find(Inside(folder, stored), d)) {
-            found = EntryOf(stored, d);
-            found.DosName = name;
-            return true;
-        }
-    return false;
+    std::shared_ptr<const DosListing> listing = Listing(folder);
+    if (!listing) return false;
+    auto at = listing->ByDosName.find(name);
+    if (at == listing->ByDosName.end()) return false;
+    found = listing->Entries[at->second];
+    return true;
 }
 
 // A DOS path taken apart: the folder it leads to and its last component.
@@ -249,8 +252,9 @@ bool ResolvePath(std::string_view path, ResolvedPath& out) {
 // Fills the record with the next entry of its slot that the pattern and the
 // attributes admit: status 0, or 18 when none is left (the slot is freed).
 int NextMatch(SearchRecord& record, DosSearchSlot& slot) {
-    while (record.NextEntry < slot.Entries.size()) {
-        const DosDirEntry& e = slot.Entries[record.NextEntry++];
+    const std::vector<DosDirEntry>& entries = slot.Listing->Entries;
+    while (record.NextEntry < entries.size()) {
+        const DosDirEntry& e = entries[record.NextEntry++];
         if ((e.Attribute & AttrsToAsk & ~record.SearchAttribute) != 0) continue;
         if (!DosPatternMatches(record.Pattern, e.DosName)) continue;
         record.Name = e.DosName.c_str();
@@ -321,8 +325,14 @@ bool DosMount(const std::string& driveOption, std::string& error, const std::str
     dos.Store.reset();
     dos.CurrentDir.clear();
     dos.CurrentPath.clear();
+    // A drive option that names a file is an archive; anything else, a folder.
     DriveMount mount;
-    if (!MountFolder(driveOption, startFolder, mount, error)) return false;
+    struct stat st {};
+    bool archive =
+        !driveOption.empty() && stat(driveOption.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!(archive ? MountArchive(driveOption, mount, error)
+                  : MountFolder(driveOption, startFolder, mount, error)))
+        return false;
     dos.Store = std::move(mount.Store);
     // Each folder of the start goes by its DOS name, which its parent's
     // listing gives.
@@ -347,10 +357,10 @@ bool DosMount(const std::string& driveOption, std::string& error, const std::str
 }
 
 std::string DosNameInCurrentDir(const std::string& storeName) {
-    bool ok = false;
-    std::string why;
-    for (const DosDirEntry& e : ListFolder(Store(), TheMachine.Dos.CurrentPath, ok, why))
-        if (e.StoreName == storeName) return e.DosName;
+    std::shared_ptr<const DosListing> listing = Listing(TheMachine.Dos.CurrentPath);
+    if (listing)
+        for (const DosDirEntry& e : listing->Entries)
+            if (e.StoreName == storeName) return e.DosName;
     return "";
 }
 
@@ -358,22 +368,21 @@ void DosCloseAll() {
     DosUnit& dos = TheMachine.Dos;
     for (DosFile& f : dos.Files) f = DosFile{};
     for (DosSearchSlot& s : dos.Searches) s = DosSearchSlot{};
+    dos.Listings.clear();
 }
 
 int FindFirst(const String255& mask, uint8_t attributes, SearchRecord& record) {
     DosUnit& dos = TheMachine.Dos;
     ResolvedPath path;
     if (!ResolvePath(mask.View().substr(0, MaskLimit), path)) return 3;
-    bool ok = false;
-    std::string error;
-    std::vector<DosDirEntry> entries = ListFolder(Store(), path.Folder, ok, error);
-    if (!ok) return 3;
+    std::shared_ptr<const DosListing> listing = Listing(path.Folder);
+    if (!listing) return 3;
 
     // The least recently used slot takes the new listing.
     DosSearchSlot* slot = std::min_element(
         std::begin(dos.Searches), std::end(dos.Searches),
         [](const DosSearchSlot& a, const DosSearchSlot& b) { return a.LastUse < b.LastUse; });
-    slot->Entries = std::move(entries);
+    slot->Listing = std::move(listing);
     slot->SearchId = ++dos.LastSearchId;
     slot->LastUse = ++dos.UseCounter;
     record.SearchSlot = static_cast<uint32_t>(slot - dos.Searches);

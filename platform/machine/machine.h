@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/console.h"
@@ -104,6 +106,10 @@ struct RecordUnit {
     SynthUnit Synth;           // the speaker's sound for the video
     std::vector<int16_t> Samples;
     ScreenImage Image;
+    // What Image was drawn from: the screen's generation and the blink phases.
+    bool Drawn = false;
+    uint64_t DrawnGeneration = 0;
+    uint64_t DrawnPhase = 0;
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
     int64_t LastProgressNs = 0;  // host time of the last progress line
@@ -118,9 +124,15 @@ struct DosDirEntry {
     int32_t Size = 0;
     uint32_t Time = 0;
 };
+// A folder's entries as DOS shows them, made once per change of the folder.
+struct DosListing {
+    uint64_t Version = 0;  // the store's change token when it was taken
+    std::vector<DosDirEntry> Entries;
+    std::unordered_map<std::string, size_t> ByDosName;  // place in Entries
+};
 struct DosSearchSlot {
-    uint64_t SearchId = 0;             // the search that holds the slot, 0 when free
-    std::vector<DosDirEntry> Entries;  // the folder's listing taken at FindFirst
+    uint64_t SearchId = 0;                      // the search that holds the slot, 0 when free
+    std::shared_ptr<const DosListing> Listing;  // the folder's listing taken at FindFirst
     uint64_t LastUse = 0;
 };
 struct DosFile {
@@ -137,6 +149,8 @@ struct DosUnit {
     int64_t LastHostPoll = 0;  // host time at which a file read last asked the host for input
     DosFile Files[DosMaxFiles];
     DosSearchSlot Searches[DosSearchSlots];
+    // The folders listed so far, kept while the store's token says they hold.
+    std::map<DrivePath, std::shared_ptr<const DosListing>> Listings;
     uint64_t UseCounter = 0;
     uint64_t LastSearchId = 0;
     std::string LastError;

@@ -40,14 +40,31 @@ bool HandSamples(uint64_t to) {
     return VideoFileSamples(r.File, r.Samples.data(), r.Samples.size());
 }
 
+// A text screen looks the same until it changes or a blink phase turns (the
+// cursor's every 8 retraces, the text's every 16); the frame buffer and the
+// CGA's snow change without telling, so they are drawn at every retrace.
+bool NeedsDrawing(uint64_t retrace) {
+    RecordUnit& r = Rec();
+    const VideoUnit& v = TheMachine.Video;
+    uint64_t phase = retrace / 8 % 4;
+    bool same = r.Drawn && v.Mode != GraphicsMode && v.Kind != Adapter::Cga &&
+                r.DrawnGeneration == v.Generation && r.DrawnPhase == phase;
+    r.Drawn = true;
+    r.DrawnGeneration = v.Generation;
+    r.DrawnPhase = phase;
+    return !same;
+}
+
 bool CatchUp(uint64_t now) {
     RecordUnit& r = Rec();
     for (; r.NextRetrace * TicksPerRetrace <= now; r.NextRetrace++) {
         uint64_t at = r.NextRetrace * TicksPerRetrace;
-        std::string error;
-        if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
-            r.File.Error = "cannot record " + r.File.Path + ": " + error;
-            return false;
+        if (NeedsDrawing(r.NextRetrace)) {
+            std::string error;
+            if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
+                r.File.Error = "cannot record " + r.File.Path + ": " + error;
+                return false;
+            }
         }
         if (!HandSamples(at) ||
             !VideoFileFrame(r.File, r.Image.Rgb.data(), r.Image.Width, r.Image.Height, at))
@@ -105,7 +122,7 @@ void RecordCatchUp(uint64_t now) {
 
 void RecordSpeaker(uint64_t now, bool on, uint16_t divisor) {
     RecordUnit& r = Rec();
-    if (!r.Active) return;
+    if (!r.Active || !VideoFormatHasSound(r.File.Format)) return;
     if (!HandSamples(now)) FailRun();
     SynthSet(r.Synth, SynthTimeOf(now), on, divisor);
 }
@@ -119,7 +136,8 @@ bool RecordFinish(std::string& error) {
     r.Active = false;
     bool ok = CatchUp(end) && HandSamples(end);
     r.Samples.clear();
-    SynthFinish(r.Synth, end * SynthRate / TicksPerSecond, r.Samples);
+    if (VideoFormatHasSound(r.File.Format))
+        SynthFinish(r.Synth, end * SynthRate / TicksPerSecond, r.Samples);
     ok = ok && VideoFileSamples(r.File, r.Samples.data(), r.Samples.size()) &&
          VideoFileFinish(r.File, end, error);
     if (!ok) {

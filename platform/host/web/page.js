@@ -234,14 +234,17 @@ async function FetchPack(address) {
   if (IsZip(bytes)) return ArtFolderOf(await Unzip(bytes));
   const listing = new DOMParser().parseFromString(new TextDecoder().decode(bytes), "text/html");
   const base = response.url.endsWith("/") ? response.url : response.url + "/";
-  const files = [];
+  const wanted = new Map();
   for (const link of listing.querySelectorAll("a[href]")) {
     const target = new URL(link.getAttribute("href"), base);
     const name = decodeURIComponent(target.pathname.slice(new URL(base).pathname.length));
     if (target.origin !== location.origin || !name || name.includes("/") || target.search) continue;
-    if (files.length === MaxPackFiles) break;
-    files.push({ path: name, bytes: new Uint8Array(await (await Fetch(target.href)).arrayBuffer()) });
+    if (wanted.size === MaxPackFiles) break;
+    wanted.set(name, target.href);
   }
+  // All at once: the browser keeps a few requests going at a time.
+  const files = await Promise.all([...wanted].map(async ([name, href]) =>
+    ({ path: name, bytes: new Uint8Array(await (await Fetch(href)).arrayBuffer()) })));
   if (files.length === 0) throw new Error(address + " is neither a ZIP nor a folder of files");
   return files;
 }
@@ -326,7 +329,12 @@ function Start(files, name) {
   Run.started = performance.now();
   Say("");
   const module = {
+    thisProgram: program,
     arguments: ProgramArguments(),
+    instantiateWasm: (imports, ready) => {
+      WebAssembly.instantiate(page.code, imports).then(instance => ready(instance));
+      return {};
+    },
     canvas: page.canvas,
     print: text => console.log(text),
     printErr: text => {
@@ -421,7 +429,12 @@ async function Main() {
   FitCanvas();
   const address = page.query.get("pack");
   try {
-    const [files] = await Promise.all([FetchPack(address || "art/"), LoadScript(program + ".js")]);
+    // The pack, the loader and the program's code come at the same time,
+    // and the code is compiled while it arrives.
+    const [files, , code] = await Promise.all([
+      FetchPack(address || "art.zip"), LoadScript(program + ".js"),
+      WebAssembly.compileStreaming(Fetch(program + ".wasm"))]);
+    page.code = code;
     Start(files, address ? PackName(address) : "Morvik art pack");
   } catch (error) {
     Run.error = error.message;

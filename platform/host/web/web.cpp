@@ -66,7 +66,9 @@ struct WebState {
     bool KeyArrived = false;  // since the wait began
     int64_t LastYieldNs = 0;
     ScreenImage Image;
-    bool Sound = false;  // the speaker plays (real clock, sound on)
+    uint64_t ShownRetrace = UINT64_MAX;  // the retrace of the frame on the canvas
+    bool Held = false;                   // a newer frame waits for the next retrace
+    bool Sound = false;                  // the speaker plays (real clock, sound on)
     SynthUnit Synth;
     double Lead = 0;  // synthesis time minus machine time, in samples
     std::vector<int16_t> Samples;
@@ -225,16 +227,32 @@ bool Open(const HostSetup& setup, std::string& error) {
     return true;
 }
 
-void Present(const HostFrame& f) {
+void Show(const HostFrame& f, uint64_t ticks) {
+    Web.Held = false;
+    Web.ShownRetrace = ticks / TicksPerRetrace;
     std::string error;
-    if (!RenderScreen(*f.Video, MachineTicksAt(f.Clock, HostNowNs()), Web.Image, error)) return;
+    if (!RenderScreen(*f.Video, ticks, Web.Image, error)) return;
     PageShowFrame(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
+}
+
+// On the real clock the canvas changes at most once a retrace, as the
+// monitor would show it: a second frame within one is held back and shown
+// by the first wait in the next.
+void Present(const HostFrame& f) {
+    uint64_t ticks = MachineTicksAt(f.Clock, HostNowNs());
+    if (f.Clock.Real && ticks / TicksPerRetrace == Web.ShownRetrace) {
+        Web.Held = true;
+        return;
+    }
+    Show(f, ticks);
 }
 
 void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     Web.KeyArrived = false;
     for (;;) {
-        FeedSound(MachineTicksAt(f.Clock, HostNowNs()));
+        uint64_t ticks = MachineTicksAt(f.Clock, HostNowNs());
+        if (Web.Held && ticks / TicksPerRetrace != Web.ShownRetrace) Show(f, ticks);
+        FeedSound(ticks);
         if (Web.KeyArrived || input.Interrupted() || PageStopWanted()) break;
         int64_t now = HostNowNs();
         if (hostDeadlineNs <= now) {
