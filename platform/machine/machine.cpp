@@ -129,8 +129,10 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
-    HostSetup setup{program, m.Opts.AdapterKind,
+    HostSetup setup{program, "", m.Opts.AdapterKind,
                     m.Opts.SoundOn && (!m.Opts.ClockGiven || m.Opts.Clock == ClockKind::Real)};
+    // A pack opened as the drive names the window.
+    if (!m.Dos.Store->Title().empty()) setup.Title = m.Opts.Program + " - " + m.Dos.Store->Title();
     std::string notice;
     m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
     if (!notice.empty()) TellUser(notice);
