@@ -118,6 +118,10 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!m.Opts.Render.empty() && startFile.empty())
+        fail("--render needs the path of an art file to draw");
+    // A picture is drawn without showing the PC anywhere.
+    if (!m.Opts.Render.empty()) m.Opts.DisplayKind = Display::Headless;
     if (!startFile.empty()) {
         m.Dos.StartFile = DosNameInCurrentDir(startFile);
         if (m.Dos.StartFile.empty())
@@ -156,4 +160,8 @@ ArtDialect ChosenDialect() {
 
 String255 StartFileName() {
     return String255(TheMachine.Dos.StartFile.c_str());
+}
+
+bool PictureWanted() {
+    return !TheMachine.Opts.Render.empty();
 }

@@ -32,6 +32,7 @@ struct Options {
     const char* PathArgument = nullptr;     // the program's path argument in --help, if it has one
     std::string Path;                       // that argument, when given
     ArtDialect Dialect = ArtDialect::Auto;  // the viewer's --dialect
+    std::string Render;                     // the viewer's --render: the picture's file
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
