@@ -114,6 +114,7 @@ struct RecordUnit {
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
     int64_t LastProgressNs = 0;  // host time of the last progress line
+    size_t ProgressLength = 0;   // of the last progress line
 };
 
 inline constexpr int DosMaxFiles = 16;
