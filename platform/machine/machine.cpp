@@ -108,8 +108,6 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    // A program that browses a folder, given none and started where there is
-    // no art, shows the sample pack and says so.
     std::string start, startFile, drive = m.Opts.Drive;
     if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
         fail(message);
@@ -120,11 +118,17 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         start.clear();
         startFile.clear();
     }
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
     if (pathArgument && drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(drive, message, start)) fail(message);
+    if (!m.Opts.Render.empty() && startFile.empty())
+        fail("--render needs the path of an art file to draw");
+    // A picture is drawn without showing the PC anywhere.
+    if (!m.Opts.Render.empty()) m.Opts.DisplayKind = Display::Headless;
     if (!startFile.empty()) {
         m.Dos.StartFile = DosNameInCurrentDir(startFile);
         if (m.Dos.StartFile.empty())
@@ -163,4 +167,8 @@ ArtDialect ChosenDialect() {
 
 String255 StartFileName() {
     return String255(TheMachine.Dos.StartFile.c_str());
+}
+
+bool PictureWanted() {
+    return !TheMachine.Opts.Render.empty();
 }

@@ -79,21 +79,26 @@ void ShowProgress(uint64_t now, bool last) {
     if (!r.Progress || (!last && host - r.LastProgressNs < ProgressEveryNs)) return;
     r.LastProgressNs = host;
     double done = static_cast<double>(now) / TicksPerSecond;
-    char line[160];
+    char text[160];
     uint64_t limit = MachineTimeLimit();
     if (last) {
-        std::snprintf(line, sizeof line, "\rrecorded %.1f s of machine time%26s\n", done, "");
+        std::snprintf(text, sizeof text, "recorded %.1f s of machine time", done);
     } else if (limit == NoDeadline || now == 0) {
-        std::snprintf(line, sizeof line, "\rrecording: %.1f s of machine time", done);
+        std::snprintf(text, sizeof text, "recording: %.1f s of machine time", done);
     } else {
         double total = static_cast<double>(limit) / TicksPerSecond;
         double elapsed = static_cast<double>(host - r.StartNs) / 1e9;
-        double left = elapsed * (total - done) / done;
-        std::snprintf(line, sizeof line,
-                      "\rrecording: %.1f s of %.1f s of machine time, about %.0f s left  ", done,
-                      total, left);
+        std::snprintf(text, sizeof text,
+                      "recording: %.1f s of %.1f s of machine time, about %.0f s left", done, total,
+                      elapsed * (total - done) / done);
     }
-    std::fputs(line, stderr);
+    // Each line is written over the last, blanks covering what was longer.
+    std::string line = std::string("\r") + text;
+    size_t length = line.size();
+    if (length < r.ProgressLength) line.append(r.ProgressLength - length, ' ');
+    r.ProgressLength = length;
+    if (last) line += '\n';
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
 
