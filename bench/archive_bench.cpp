@@ -153,7 +153,8 @@ struct Packs {
 
         BigEntry = (Root / "BIG.ZIP").string();
         MadeEntry big{"BIG.ANS", "+Bench\r\nTwo gigabytes\r\n", (2ull << 30)};
-        big.Pattern = "\x1b[1;33m\xdb\xdb\xb2\xb2\xb1\xb1\xb0\xb0 two gigabytes of art \xb0\xb1\xb2\xdb\r\n";
+        big.Pattern =
+            "\x1b[1;33m\xdb\xdb\xb2\xb2\xb1\xb1\xb0\xb0 two gigabytes of art \xb0\xb1\xb2\xdb\r\n";
         MakeArchive(BigEntry, {big}, {"zip", "", "zip:compression-level=1"});
     }
     ~Packs() { fs::remove_all(Root); }
@@ -171,8 +172,8 @@ const std::string MenuMark = "\xe2\x94\x82";
 void OpenPackToMenu(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
-        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + ThePacks().ArtPack,
-                         "--keys=+3000 Esc"},
+        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
+                         "--drive=" + ThePacks().ArtPack, "--keys=+3000 Esc"},
                         ThePacks().Root.string(), true);
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
@@ -215,8 +216,8 @@ void ListManyEntries(benchmark::State& state) {
 // at full speed.
 void PeakMemoryBigEntry(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + ThePacks().BigEntry,
-                         "--keys=Enter +6000 Esc Esc"},
+        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
+                         "--drive=" + ThePacks().BigEntry, "--keys=Enter +6000 Esc Esc"},
                         ThePacks().Root.string(), true);
         ReadUntil(c, "", 5000000000);
         state.counters["viewer_peak_mb"] = StatusMb(c.Pid, "VmHWM");

@@ -3,10 +3,12 @@
 #include "viewer/ansi/ansi.h"
 #include "viewer/fade/fade.h"
 #include "viewer/menu.h"
+#include "viewer/picture.h"
 #include "viewer/state.h"
 
 int main(int argc, char** argv) {
     StartMachine(argc, argv, "viewer", "PATH");
+    if (PictureWanted()) WritePicture();
     StartAnsi();
     SavePalette();
     StartViewer();

@@ -21,6 +21,7 @@ enum class Display { Auto, Headless, Terminal, Window, Web };
 // What a front end is told when it opens.
 struct HostSetup {
     std::string Program;  // the program's name: window title, screenshot names
+    std::string Title;    // the window's title when it says more than the name
     Adapter AdapterKind = Adapter::Vga;
     bool Sound = true;  // the speaker may play through the host's sound device
 };

@@ -9,6 +9,8 @@
 // (name padded to 8 with blanks, extension to 3), in which a '?' of a search
 // pattern matches any character or the blank padding and '*' fills the rest of
 // the name or extension with '?'.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -333,8 +335,14 @@ bool DosMount(const std::string& driveOption, std::string& error, const std::str
     dos.Store.reset();
     dos.CurrentDir.clear();
     dos.CurrentPath.clear();
+    // A drive option that names a file is an archive; anything else, a folder.
     DriveMount mount;
-    if (!MountFolder(driveOption, startFolder, mount, error)) return false;
+    struct stat st {};
+    bool archive =
+        !driveOption.empty() && stat(driveOption.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!(archive ? MountArchive(driveOption, mount, error)
+                  : MountFolder(driveOption, startFolder, mount, error)))
+        return false;
     dos.Store = std::move(mount.Store);
     // Each folder of the start goes by its DOS name, which its parent's
     // listing gives.

@@ -57,6 +57,12 @@ class DriveStore {
                       std::string& error);
     // How the user would name the store's root in a message.
     virtual std::string RootName() const = 0;
+    // What the user should hear at the end of the run: what could not be
+    // read, one line each.
+    virtual std::vector<std::string> Notes() const { return {}; }
+    // The name of what the drive shows, for a window's title; empty when the
+    // program's own name says enough.
+    virtual std::string Title() const { return ""; }
 };
 
 // The store and the folder a run starts in.
@@ -72,5 +78,8 @@ struct DriveMount {
 // folder. False with a message naming the folder.
 bool MountFolder(const std::string& driveOption, const std::string& startFolder, DriveMount& mount,
                  std::string& error);
+// Drive C: from an archive file (any format libarchive reads), read-only,
+// started at its root. False with a message naming the file.
+bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string& error);
 // A host folder as a store of its own (the tests and fuzz targets list one).
 std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder);

@@ -141,12 +141,12 @@ int NextHeader(ArchiveReader& r, archive_entry*& entry) {
 }
 
 void Note(ArchiveStore& s, const std::string& name, const std::string& why) {
-    if (s.Notes.size() == ArchiveMaxNotes) {
+    std::string note = name.empty() ? why : name + ": " + why;
+    if (std::find(s.Notes.begin(), s.Notes.end(), note) != s.Notes.end()) return;
+    if (s.Notes.size() == ArchiveMaxNotes)
         s.NotesLeftOut++;
-        return;
-    }
-    std::string note = ArchiveEscaped(name) + ": " + ArchiveEscaped(why);
-    if (std::find(s.Notes.begin(), s.Notes.end(), note) == s.Notes.end()) s.Notes.push_back(note);
+    else
+        s.Notes.push_back(note);
 }
 
 // ---- The tree -----------------------------------------------------------------------------
@@ -298,7 +298,8 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
             }
         }
         if (node.SizeKnown && archive_entry_size_is_set(entry) &&
-            static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) != node.Size) {
+            static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) !=
+                node.Size) {
             error = "the archive has changed since it was opened";
             CloseReader(r);
             return false;
@@ -306,7 +307,8 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
     }
     uint8_t scratch[16384];
     while (r.Consumed < position) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof scratch, position - r.Consumed));
+        size_t want =
+            static_cast<size_t>(std::min<uint64_t>(sizeof scratch, position - r.Consumed));
         la_ssize_t n = archive_read_data(r.Handle, scratch, want);
         if (n <= 0) {
             error = n == 0 ? "the entry ends early" : ReaderError(r.Handle, "cannot be read");
@@ -353,10 +355,11 @@ std::shared_ptr<const std::string> Cached(ArchiveStore& s, uint32_t node) {
 std::shared_ptr<const std::string> Keep(ArchiveStore& s, uint32_t node, std::string data) {
     auto kept = std::make_shared<const std::string>(std::move(data));
     while (!s.Cache.empty() && s.CacheBytes + kept->size() > ArchiveCacheBytes) {
-        auto oldest = std::min_element(s.Cache.begin(), s.Cache.end(),
-                                       [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
-                                           return a.LastUse < b.LastUse;
-                                       });
+        auto oldest =
+            std::min_element(s.Cache.begin(), s.Cache.end(),
+                             [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
+                                 return a.LastUse < b.LastUse;
+                             });
         s.CacheBytes -= oldest->Data->size();
         s.Cache.erase(oldest);
     }
@@ -420,10 +423,10 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
             ArchiveUnmount(s);
             return false;
         }
-        Note(s, s.HostPath,
-             "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
+        Note(s, "", "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
     } else if (status != ARCHIVE_EOF) {
-        Note(s, s.HostPath, "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
+        Note(s, s.HostPath,
+             "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
     }
     tree.SortFolders();
     CloseReader(r);
@@ -448,8 +451,9 @@ int64_t ArchiveFind(const ArchiveStore& s, const std::vector<std::string>& path)
     uint32_t at = 0;
     for (const std::string& name : path) {
         const std::vector<uint32_t>& children = s.Nodes[at].Children;
-        auto it = std::lower_bound(children.begin(), children.end(), name,
-                                   [&](uint32_t n, const std::string& v) { return s.Nodes[n].Name < v; });
+        auto it =
+            std::lower_bound(children.begin(), children.end(), name,
+                             [&](uint32_t n, const std::string& v) { return s.Nodes[n].Name < v; });
         if (it == children.end() || s.Nodes[*it].Name != name) return -1;
         at = *it;
     }
@@ -575,18 +579,122 @@ void ArchiveClose(ArchiveStore& s, int file) {
     s.Files[file] = ArchiveFile{};
 }
 
-std::string ArchiveEscaped(const std::string& text) {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        uint8_t b = static_cast<uint8_t>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += Digits[b >> 4];
-            out += Digits[b & 15];
-        }
+// ---- The archive as a drive store ---------------------------------------------------------
+
+namespace {
+
+class ArchiveDriveFile : public DriveFile {
+  public:
+    ArchiveDriveFile(std::shared_ptr<ArchiveStore> store, int file)
+        : Store(std::move(store)), File(file) {}
+    ~ArchiveDriveFile() override { ArchiveClose(*Store, File); }
+    ArchiveDriveFile(const ArchiveDriveFile&) = delete;
+    ArchiveDriveFile& operator=(const ArchiveDriveFile&) = delete;
+
+    long Read(void* buffer, size_t count, std::string&) override {
+        return static_cast<long>(ArchiveRead(*Store, File, static_cast<uint8_t*>(buffer), count));
     }
-    return out;
+
+    int64_t Seek(int64_t offset, int origin, std::string& error) override {
+        return ArchiveSeek(*Store, File, offset, origin, error);
+    }
+
+  private:
+    std::shared_ptr<ArchiveStore> Store;
+    int File;
+};
+
+class ArchiveDriveStore : public DriveStore {
+  public:
+    ArchiveDriveStore(std::shared_ptr<ArchiveStore> store, std::string shownName)
+        : Store(std::move(store)), ShownName(std::move(shownName)) {}
+
+    bool Names(const DrivePath& folder, std::vector<std::string>& names,
+               std::string& error) override {
+        names.clear();
+        const ArchiveNode* node = FolderAt(folder, error);
+        if (!node) return false;
+        for (uint32_t child : node->Children) names.push_back(Store->Nodes[child].Name);
+        return true;
+    }
+
+    bool List(const DrivePath& folder, std::vector<DriveEntry>& entries,
+              std::string& error) override {
+        entries.clear();
+        const ArchiveNode* node = FolderAt(folder, error);
+        if (!node) return false;
+        for (uint32_t child : node->Children) entries.push_back(EntryOf(Store->Nodes[child]));
+        return true;
+    }
+
+    bool Find(const DrivePath& path, DriveEntry& entry) override {
+        int64_t at = ArchiveFind(*Store, path);
+        if (at < 0) return false;
+        entry = EntryOf(Store->Nodes[static_cast<size_t>(at)]);
+        return true;
+    }
+
+    std::unique_ptr<DriveFile> Open(const DrivePath& path, std::string& error) override {
+        int64_t at = ArchiveFind(*Store, path);
+        if (at < 0 || Store->Nodes[static_cast<size_t>(at)].IsFolder) {
+            error = "not a regular file";
+            return nullptr;
+        }
+        int file = ArchiveOpen(*Store, static_cast<uint32_t>(at), error);
+        if (file < 0) return nullptr;
+        return std::make_unique<ArchiveDriveFile>(Store, file);
+    }
+
+    // Nothing changes an archive that is open as a drive.
+    uint64_t FolderVersion(const DrivePath&) override { return 1; }
+
+    std::string RootName() const override { return Store->HostPath; }
+
+    std::vector<std::string> Notes() const override {
+        std::vector<std::string> notes;
+        for (const std::string& note : Store->Notes) notes.push_back(ShownName + ": " + note);
+        if (Store->NotesLeftOut > 0)
+            notes.push_back(ShownName + ": and " + std::to_string(Store->NotesLeftOut) +
+                            " more notes like these");
+        return notes;
+    }
+
+    std::string Title() const override { return ShownName; }
+
+  private:
+    const ArchiveNode* FolderAt(const DrivePath& folder, std::string& error) const {
+        int64_t at = ArchiveFind(*Store, folder);
+        if (at < 0 || !Store->Nodes[static_cast<size_t>(at)].IsFolder) {
+            error = "no such folder";
+            return nullptr;
+        }
+        return &Store->Nodes[static_cast<size_t>(at)];
+    }
+
+    static DriveEntry EntryOf(const ArchiveNode& node) {
+        DriveEntry e;
+        e.What = node.IsFolder ? DriveEntry::Folder : DriveEntry::File;
+        e.Name = node.Name;
+        e.Size = node.Size;
+        e.Modified = node.Time;
+        return e;
+    }
+
+    std::shared_ptr<ArchiveStore> Store;
+    std::string ShownName;  // the archive's file name
+};
+
+}  // namespace
+
+bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string& error) {
+    mount = DriveMount{};
+    auto store = std::make_shared<ArchiveStore>();
+    std::string why;
+    if (!ArchiveMount(*store, archivePath, why)) {
+        error = "cannot use " + archivePath + " as drive C: " + why;
+        return false;
+    }
+    std::string name = archivePath.substr(archivePath.find_last_of('/') + 1);
+    mount.Store = std::make_unique<ArchiveDriveStore>(std::move(store), name);
+    return true;
 }

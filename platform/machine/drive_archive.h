@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/drive.h"
+
 struct archive;
 
 inline constexpr uint32_t ArchiveMaxEntries = 200000;  // headers read at mount
@@ -112,7 +114,3 @@ size_t ArchiveRead(ArchiveStore& store, int file, uint8_t* buffer, size_t count)
 // a place more than ArchiveMaxSeekBytes of data away cannot be sought.
 int64_t ArchiveSeek(ArchiveStore& store, int file, int64_t offset, int whence, std::string& error);
 void ArchiveClose(ArchiveStore& store, int file);
-
-// A name or message with every byte outside printable ASCII written as \xHH,
-// so that it can go to a terminal whatever the archive's names hold.
-std::string ArchiveEscaped(const std::string& text);

@@ -90,6 +90,8 @@ size_t VisibleSequence(const std::string& s, size_t i) {
         PrintFinalScreen();
     }
     if (!message.empty()) TellUser(message);
+    if (m.Dos.Store)
+        for (const std::string& note : m.Dos.Store->Notes()) TellUser(note);
     for (const std::string& failure : m.OutputFailures) TellUser(failure);
     if (!m.OutputFailures.empty() && (exitCode == 0 || exitCode == 3))
         exitCode = OutputFailedStatus;

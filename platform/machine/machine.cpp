@@ -118,6 +118,10 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
     if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!m.Opts.Render.empty() && startFile.empty())
+        fail("--render needs the path of an art file to draw");
+    // A picture is drawn without showing the PC anywhere.
+    if (!m.Opts.Render.empty()) m.Opts.DisplayKind = Display::Headless;
     if (!startFile.empty()) {
         m.Dos.StartFile = DosNameInCurrentDir(startFile);
         if (m.Dos.StartFile.empty())
@@ -129,8 +133,10 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
-    HostSetup setup{program, m.Opts.AdapterKind,
+    HostSetup setup{program, "", m.Opts.AdapterKind,
                     m.Opts.SoundOn && (!m.Opts.ClockGiven || m.Opts.Clock == ClockKind::Real)};
+    // A pack opened as the drive names the window.
+    if (!m.Dos.Store->Title().empty()) setup.Title = m.Opts.Program + " - " + m.Dos.Store->Title();
     std::string notice;
     m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
     if (!notice.empty()) TellUser(notice);
@@ -154,4 +160,8 @@ ArtDialect ChosenDialect() {
 
 String255 StartFileName() {
     return String255(TheMachine.Dos.StartFile.c_str());
+}
+
+bool PictureWanted() {
+    return !TheMachine.Opts.Render.empty();
 }

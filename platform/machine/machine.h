@@ -32,6 +32,7 @@ struct Options {
     const char* PathArgument = nullptr;     // the program's path argument in --help, if it has one
     std::string Path;                       // that argument, when given
     ArtDialect Dialect = ArtDialect::Auto;  // the viewer's --dialect
+    std::string Render;                     // the viewer's --render: the picture's file
     Display DisplayKind = Display::Auto;
     Adapter AdapterKind = Adapter::Vga;
     ClockKind Clock = ClockKind::Virtual;
@@ -106,9 +107,14 @@ struct RecordUnit {
     SynthUnit Synth;           // the speaker's sound for the video
     std::vector<int16_t> Samples;
     ScreenImage Image;
+    // What Image was drawn from: the screen's generation and the blink phases.
+    bool Drawn = false;
+    uint64_t DrawnGeneration = 0;
+    uint64_t DrawnPhase = 0;
     bool Progress = false;       // progress is shown on stderr
     int64_t StartNs = 0;         // host time of the start
     int64_t LastProgressNs = 0;  // host time of the last progress line
+    size_t ProgressLength = 0;   // of the last progress line
 };
 
 inline constexpr int DosMaxFiles = 16;

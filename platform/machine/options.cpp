@@ -120,6 +120,8 @@ const OptionRow OptionRows[] = {
                         {"standard", ArtDialect::Standard}},
                        o.Dialect);
      }},
+    {"render", 0, "OUT.png", "write the art file PATH names as one picture\nand exit",
+     [](Options& o, const std::string& v) { return SetFile(o.Render, v); }},
     {"help", 'h', nullptr, "show this help and exit", nullptr},
     {"version", 'V', nullptr, "show the version and licence and exit", nullptr},
 };
@@ -129,7 +131,8 @@ constexpr int OptionCount = static_cast<int>(std::size(OptionRows));
 // The art options belong to the program that browses art (the one with a
 // path argument).
 bool ForProgram(const OptionRow& row, const Options& o) {
-    return o.PathArgument || std::strcmp(row.Name, "dialect") != 0;
+    return o.PathArgument ||
+           (std::strcmp(row.Name, "dialect") != 0 && std::strcmp(row.Name, "render") != 0);
 }
 // getopt_long reports a long option by this number plus its row.
 constexpr int LongOptionBase = 0x100;

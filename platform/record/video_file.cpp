@@ -20,6 +20,8 @@
 // of the card's colours exactly.
 #include "platform/record/video_file.h"
 
+#include "platform/record/video_module.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -46,7 +48,6 @@ constexpr int IoBufferSize = 64 * 1024;
 
 struct FormatInfo {
     VideoFormat Format;
-    const char* Extension;
     const char* Muxer;
     const char* VideoEncoder;
     const char* AudioEncoder;  // nullptr: no sound track
@@ -55,10 +56,10 @@ struct FormatInfo {
 };
 
 constexpr FormatInfo Formats[] = {
-    {VideoFormat::Mp4, ".mp4", "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, 70},
-    {VideoFormat::WebM, ".webm", "webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P, 70},
-    {VideoFormat::Gif, ".gif", "gif", "gif", nullptr, AV_PIX_FMT_PAL8, 50},
-    {VideoFormat::Apng, ".png", "apng", "apng", nullptr, AV_PIX_FMT_RGB24, 70},
+    {VideoFormat::Mp4, "mp4", "libx264", "aac", AV_PIX_FMT_YUV420P, 70},
+    {VideoFormat::WebM, "webm", "libvpx-vp9", "libopus", AV_PIX_FMT_YUV420P, 70},
+    {VideoFormat::Gif, "gif", "gif", nullptr, AV_PIX_FMT_PAL8, 50},
+    {VideoFormat::Apng, "apng", "apng", nullptr, AV_PIX_FMT_RGB24, 70},
 };
 
 const FormatInfo& InfoOf(VideoFormat format) {
@@ -541,33 +542,11 @@ void Release(VideoFileCodec*& codec) {
 
 }  // namespace
 
-bool VideoFormatOfPath(const std::string& path, VideoFormat& format, std::string& error) {
-    size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos || path.find('/', dot) != std::string::npos
-                                ? ""
-                                : path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    for (const FormatInfo& info : Formats)
-        if (extension == info.Extension) {
-            format = info.Format;
-            return true;
-        }
-    error = "cannot record " + path + ": the name must end in .mp4, .webm, .gif or .png";
-    return false;
-}
+namespace {
 
-bool VideoFormatHasSound(VideoFormat format) {
-    return InfoOf(format).AudioEncoder != nullptr;
-}
+void ModuleAbort(VideoFile& file);
 
-void VideoFrameSize(int width, int height, int& outWidth, int& outHeight) {
-    (void)height;
-    outWidth = width;
-    outHeight = width * 3 / 4;
-}
-
-bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error) {
+bool ModuleOpen(VideoFile& file, const std::string& path, std::string& error) {
     file = VideoFile{};
     file.Path = path;
     // The library's own messages stay off the program's stderr; failures
@@ -598,7 +577,7 @@ bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error)
     if (!c.Io) av_free(buffer);
     if (!c.Io || avformat_alloc_output_context2(&c.Muxer, muxer, nullptr, nullptr) < 0) {
         error = "cannot record " + path + ": out of memory";
-        VideoFileAbort(file);
+        ModuleAbort(file);
         return false;
     }
     c.Io->seekable = OutputSeekable(c.Out) ? AVIO_SEEKABLE_NORMAL : 0;
@@ -607,7 +586,7 @@ bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error)
     return true;
 }
 
-void VideoFileCommonColours(VideoFile& file, const uint8_t (*colours)[3], int count) {
+void ModuleCommonColours(VideoFile& file, const uint8_t (*colours)[3], int count) {
     if (!file.Codec) return;
     std::vector<uint32_t>& common = file.Codec->CommonColours;
     common.clear();
@@ -618,7 +597,7 @@ void VideoFileCommonColours(VideoFile& file, const uint8_t (*colours)[3], int co
     }
 }
 
-bool VideoFileFrame(VideoFile& file, const uint8_t* rgb, int width, int height, uint64_t ticks) {
+bool ModuleFrame(VideoFile& file, const uint8_t* rgb, int width, int height, uint64_t ticks) {
     if (!file.Codec || !file.Error.empty()) return false;
     VideoFileCodec& c = *file.Codec;
     if (!c.Started && !Start(file, width, height)) return false;
@@ -635,7 +614,7 @@ bool VideoFileFrame(VideoFile& file, const uint8_t* rgb, int width, int height, 
     return true;
 }
 
-bool VideoFileSamples(VideoFile& file, const int16_t* samples, size_t count) {
+bool ModuleSamples(VideoFile& file, const int16_t* samples, size_t count) {
     if (!file.Codec || !file.Error.empty()) return false;
     VideoFileCodec& c = *file.Codec;
     if (!c.Info->AudioEncoder) return true;
@@ -647,7 +626,7 @@ bool VideoFileSamples(VideoFile& file, const int16_t* samples, size_t count) {
     return QueueSound(file, samples, count);
 }
 
-bool VideoFileFinish(VideoFile& file, uint64_t ticks, std::string& error) {
+bool ModuleFinish(VideoFile& file, uint64_t ticks, std::string& error) {
     if (!file.Codec) {
         error = file.Error.empty() ? "cannot record " + file.Path : file.Error;
         return false;
@@ -692,13 +671,22 @@ bool VideoFileFinish(VideoFile& file, uint64_t ticks, std::string& error) {
     if (!ok) {
         if (file.Error.empty()) file.Error = "cannot record " + file.Path + ": no frame to record";
         error = file.Error;
-        VideoFileAbort(file);
+        ModuleAbort(file);
         return false;
     }
     Release(file.Codec);
     return true;
 }
 
-void VideoFileAbort(VideoFile& file) {
+void ModuleAbort(VideoFile& file) {
     Release(file.Codec);
+}
+
+}  // namespace
+
+// The module's one entry: its operations, for the program to call.
+extern "C" __attribute__((visibility("default"))) const VideoFileOps* MorvikVideoFileOps() {
+    static const VideoFileOps ops = {ModuleOpen,    ModuleCommonColours, ModuleFrame,
+                                     ModuleSamples, ModuleFinish,        ModuleAbort};
+    return &ops;
 }

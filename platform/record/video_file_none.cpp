@@ -1,26 +1,13 @@
-// A build without FFmpeg's libraries records no videos: every request is
-// refused before the run starts.
+// A build without FFmpeg's libraries (or in the browser) records no videos:
+// every request is refused before the run starts.
 #include "platform/record/video_file.h"
-
-bool VideoFormatOfPath(const std::string& path, VideoFormat& format, std::string& error) {
-    (void)format;
-    error = "cannot record " + path + ": this build has no video recording (FFmpeg's libraries)";
-    return false;
-}
-
-bool VideoFormatHasSound(VideoFormat format) {
-    return format == VideoFormat::Mp4 || format == VideoFormat::WebM;
-}
-
-void VideoFrameSize(int width, int height, int& outWidth, int& outHeight) {
-    (void)height;
-    outWidth = width;
-    outHeight = width * 3 / 4;
-}
 
 bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error) {
     file = VideoFile{};
-    return VideoFormatOfPath(path, file.Format, error);
+    file.Path = path;
+    if (!VideoFormatOfPath(path, file.Format, error)) return false;
+    error = "cannot record " + path + ": this build has no video recording (FFmpeg's libraries)";
+    return false;
 }
 
 void VideoFileCommonColours(VideoFile&, const uint8_t (*)[3], int) {}

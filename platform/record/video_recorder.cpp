@@ -40,14 +40,31 @@ bool HandSamples(uint64_t to) {
     return VideoFileSamples(r.File, r.Samples.data(), r.Samples.size());
 }
 
+// A text screen looks the same until it changes or a blink phase turns (the
+// cursor's every 8 retraces, the text's every 16); the frame buffer and the
+// CGA's snow change without telling, so they are drawn at every retrace.
+bool NeedsDrawing(uint64_t retrace) {
+    RecordUnit& r = Rec();
+    const VideoUnit& v = TheMachine.Video;
+    uint64_t phase = retrace / 8 % 4;
+    bool same = r.Drawn && v.Mode != GraphicsMode && v.Kind != Adapter::Cga &&
+                r.DrawnGeneration == v.Generation && r.DrawnPhase == phase;
+    r.Drawn = true;
+    r.DrawnGeneration = v.Generation;
+    r.DrawnPhase = phase;
+    return !same;
+}
+
 bool CatchUp(uint64_t now) {
     RecordUnit& r = Rec();
     for (; r.NextRetrace * TicksPerRetrace <= now; r.NextRetrace++) {
         uint64_t at = r.NextRetrace * TicksPerRetrace;
-        std::string error;
-        if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
-            r.File.Error = "cannot record " + r.File.Path + ": " + error;
-            return false;
+        if (NeedsDrawing(r.NextRetrace)) {
+            std::string error;
+            if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
+                r.File.Error = "cannot record " + r.File.Path + ": " + error;
+                return false;
+            }
         }
         if (!HandSamples(at) ||
             !VideoFileFrame(r.File, r.Image.Rgb.data(), r.Image.Width, r.Image.Height, at))
@@ -62,21 +79,26 @@ void ShowProgress(uint64_t now, bool last) {
     if (!r.Progress || (!last && host - r.LastProgressNs < ProgressEveryNs)) return;
     r.LastProgressNs = host;
     double done = static_cast<double>(now) / TicksPerSecond;
-    char line[160];
+    char text[160];
     uint64_t limit = MachineTimeLimit();
     if (last) {
-        std::snprintf(line, sizeof line, "\rrecorded %.1f s of machine time%26s\n", done, "");
+        std::snprintf(text, sizeof text, "recorded %.1f s of machine time", done);
     } else if (limit == NoDeadline || now == 0) {
-        std::snprintf(line, sizeof line, "\rrecording: %.1f s of machine time", done);
+        std::snprintf(text, sizeof text, "recording: %.1f s of machine time", done);
     } else {
         double total = static_cast<double>(limit) / TicksPerSecond;
         double elapsed = static_cast<double>(host - r.StartNs) / 1e9;
-        double left = elapsed * (total - done) / done;
-        std::snprintf(line, sizeof line,
-                      "\rrecording: %.1f s of %.1f s of machine time, about %.0f s left  ", done,
-                      total, left);
+        std::snprintf(text, sizeof text,
+                      "recording: %.1f s of %.1f s of machine time, about %.0f s left", done, total,
+                      elapsed * (total - done) / done);
     }
-    std::fputs(line, stderr);
+    // Each line is written over the last, blanks covering what was longer.
+    std::string line = std::string("\r") + text;
+    size_t length = line.size();
+    if (length < r.ProgressLength) line.append(r.ProgressLength - length, ' ');
+    r.ProgressLength = length;
+    if (last) line += '\n';
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -105,7 +127,7 @@ void RecordCatchUp(uint64_t now) {
 
 void RecordSpeaker(uint64_t now, bool on, uint16_t divisor) {
     RecordUnit& r = Rec();
-    if (!r.Active) return;
+    if (!r.Active || !VideoFormatHasSound(r.File.Format)) return;
     if (!HandSamples(now)) FailRun();
     SynthSet(r.Synth, SynthTimeOf(now), on, divisor);
 }
@@ -119,7 +141,8 @@ bool RecordFinish(std::string& error) {
     r.Active = false;
     bool ok = CatchUp(end) && HandSamples(end);
     r.Samples.clear();
-    SynthFinish(r.Synth, end * SynthRate / TicksPerSecond, r.Samples);
+    if (VideoFormatHasSound(r.File.Format))
+        SynthFinish(r.Synth, end * SynthRate / TicksPerSecond, r.Samples);
     ok = ok && VideoFileSamples(r.File, r.Samples.data(), r.Samples.size()) &&
          VideoFileFinish(r.File, end, error);
     if (!ok) {

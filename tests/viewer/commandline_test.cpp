@@ -195,16 +195,18 @@ TEST(DisplayChoice, WindowWithoutADisplayEndsAtOnce) {
 // Installed, the viewer started in a folder without art opens the sample
 // pack installed beside it and says so; with art in the folder it shows that.
 TEST(Install, TheViewerWhereThereIsNoArtOpensTheSamplePackAndSaysSo) {
-    TempFolder prefix, empty, own;
+    TempFolder prefix, home;
     std::string install = std::string(CMAKE_COMMAND) + " --install " + BUILD_DIR + " --prefix " +
                           prefix.Path + " >/dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0);
     std::string viewer = prefix.Path + "/bin/morvik-viewer";
     ASSERT_EQ(access(viewer.c_str(), X_OK), 0);
-    std::string dump = empty.Path + "/menu.json";
+    // Folders of their own under one parent: the drive C: is that parent.
+    std::string empty = home.Mkdir("EMPTY"), own = home.Mkdir("OWN");
+    std::string dump = home.Path + "/menu.json";
     std::vector<std::string> args = {"--display", "headless", "--keys", "+100", "--dump", dump};
 
-    RunResult r = RunDetached(viewer, args, empty.Path);
+    RunResult r = RunDetached(viewer, args, empty);
     EXPECT_EQ(r.ExitCode, 3);
     std::string pack = std::filesystem::canonical(prefix.Path + "/share/morvik/art").string();
     EXPECT_EQ(r.Stderr.substr(0, r.Stderr.find('\n') + 1),
@@ -212,10 +214,8 @@ TEST(Install, TheViewerWhereThereIsNoArtOpensTheSamplePackAndSaysSo) {
     nlohmann::json menu = nlohmann::json::parse(ReadText(dump));
     EXPECT_NE(DumpRow(menu, 13).find("MEMBERS.LIT"), std::string::npos) << DumpRow(menu, 13);
 
-    own.Write("MINE.ANS", ArtFile("Me", "My own picture"));
-    dump = own.Path + "/menu.json";
-    args.back() = dump;
-    r = RunDetached(viewer, args, own.Path);
+    home.Write("OWN/MINE.ANS", ArtFile("Me", "My own picture"));
+    r = RunDetached(viewer, args, own);
     EXPECT_EQ(r.Stderr, "morvik-viewer: the key script ended\n");
     menu = nlohmann::json::parse(ReadText(dump));
     EXPECT_NE(DumpRow(menu, 13).find("MINE.ANS"), std::string::npos) << DumpRow(menu, 13);

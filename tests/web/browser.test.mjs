@@ -209,6 +209,20 @@ describe("the page as a person uses it", () => {
     assert.match(web.error, /bad value 'hercules' for --adapter/);
   });
 
+  test("once loaded, the page works without its site", async () => {
+    const own = await Serve(site);
+    const page = await chromium.browser.newPage();
+    await page.goto(own.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    own.close();
+    await new Promise(resolve => setTimeout(resolve, 200));
+    await page.goto(own.url + "?" + Query("intro", "+3900"));
+    await page.waitForFunction(() => window.morvik.exitStatus !== null);
+    const dump = await page.evaluate(() => document.getElementById("dump").textContent);
+    await page.close();
+    assert.equal(dump, RunNative("intro", "+3900").dump);
+  });
+
   test("the page loads nothing from another site", async () => {
     const page = await chromium.browser.newPage();
     const elsewhere = [];

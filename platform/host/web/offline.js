@@ -1,10 +1,16 @@
-// Keeps the page working without a network once it has been loaded: every
-// answer of this site is kept, and used when the site cannot be reached.
+// Keeps the page working without a network once it has been loaded: the
+// page and both programs are kept when the page is first opened, and every
+// later answer of this site too; they are used when the site cannot be
+// reached.
 "use strict";
 
 const Store = "morvik-page";
+const Page = ["./", "index.html", "page.js", "page.css", "art.zip",
+              "viewer.js", "viewer.wasm", "intro.js", "intro.wasm"];
 
-self.addEventListener("install", () => self.skipWaiting());
+self.addEventListener("install", e => {
+  e.waitUntil(caches.open(Store).then(store => store.addAll(Page)).then(() => self.skipWaiting()));
+});
 self.addEventListener("activate", e => e.waitUntil(self.clients.claim()));
 
 self.addEventListener("fetch", e => {

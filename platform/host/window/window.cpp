@@ -381,8 +381,9 @@ bool OpenWindow(const HostSetup& setup, std::string& error) {
         width *= scale;
         height *= scale;
     }
-    w.Window = SDL_CreateWindow(setup.Program.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    w.Window = SDL_CreateWindow((setup.Title.empty() ? setup.Program : setup.Title).c_str(),
+                                SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE);
     if (w.Window)
         w.Renderer =
             SDL_CreateRenderer(w.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);

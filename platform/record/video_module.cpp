@@ -1,0 +1,94 @@
+// The video file operations of the program: the format checks here, the
+// encoding in the module, loaded at the first recording. The module is
+// looked for where the build made it, then where it is installed beside the
+// programs.
+#include "platform/record/video_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/record/video_file.h"
+
+namespace {
+
+struct ModuleState {
+    bool Tried = false;
+    const VideoFileOps* Ops = nullptr;
+    std::string Error;
+};
+
+ModuleState Module;
+
+std::string InstalledModule() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string programs(self, static_cast<size_t>(n));
+    programs.erase(programs.rfind('/'));
+    return programs + "/" + MORVIK_RECORD_MODULE_FROM_PROGRAMS;
+}
+
+const VideoFileOps* LoadModule(std::string& error) {
+    if (!Module.Tried) {
+        Module.Tried = true;
+        std::string built = MORVIK_RECORD_MODULE_BUILT;
+        if (built.empty()) {
+            Module.Error =
+                "this build has no video recording (it was built without FFmpeg's libraries)";
+        } else {
+            std::string path = access(built.c_str(), R_OK) == 0 ? built : InstalledModule();
+            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            auto entry =
+                handle
+                    ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))
+                    : nullptr;
+            if (entry) Module.Ops = entry();
+            if (!Module.Ops) {
+                const char* why = dlerror();
+                Module.Error = "cannot load the video recording module " + path + ": " +
+                               (why ? why : "it has no entry");
+            }
+        }
+    }
+    error = Module.Error;
+    return Module.Ops;
+}
+
+}  // namespace
+
+bool VideoFileOpen(VideoFile& file, const std::string& path, std::string& error) {
+    file = VideoFile{};
+    file.Path = path;
+    if (!VideoFormatOfPath(path, file.Format, error)) return false;
+    std::string why;
+    const VideoFileOps* ops = LoadModule(why);
+    if (!ops) {
+        error = "cannot record " + path + ": " + why;
+        return false;
+    }
+    return ops->Open(file, path, error);
+}
+
+void VideoFileCommonColours(VideoFile& file, const uint8_t (*colours)[3], int count) {
+    if (Module.Ops) Module.Ops->CommonColours(file, colours, count);
+}
+
+bool VideoFileFrame(VideoFile& file, const uint8_t* rgb, int width, int height, uint64_t ticks) {
+    return Module.Ops && Module.Ops->Frame(file, rgb, width, height, ticks);
+}
+
+bool VideoFileSamples(VideoFile& file, const int16_t* samples, size_t count) {
+    return Module.Ops && Module.Ops->Samples(file, samples, count);
+}
+
+bool VideoFileFinish(VideoFile& file, uint64_t ticks, std::string& error) {
+    if (Module.Ops) return Module.Ops->Finish(file, ticks, error);
+    error = "cannot record " + file.Path;
+    return false;
+}
+
+void VideoFileAbort(VideoFile& file) {
+    if (Module.Ops) Module.Ops->Abort(file);
+}

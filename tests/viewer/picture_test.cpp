@@ -1,0 +1,140 @@
+// The picture export against an independent renderer of standard ANSI art:
+// Debian's ansilove, on the public art in tests/data/realart. The pictures are
+// compared cell by cell (one letter, 16 lines): a cell must match pixel for
+// pixel, or, where ansilove's ROM font draws the glyph in another shape, in
+// the colours it shows.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/viewer/sauce_helpers.h"
+#include "tests/viewer/viewer_scenario.h"
+
+namespace {
+
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Rgb;
+};
+
+bool ReadPng(const std::string& path, Picture& picture) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    picture.Width = static_cast<int>(png.width);
+    picture.Height = static_cast<int>(png.height);
+    picture.Rgb.resize(PNG_IMAGE_SIZE(png));
+    bool ok = png_image_finish_read(&png, nullptr, picture.Rgb.data(), 0, nullptr);
+    png_image_free(&png);
+    return ok;
+}
+
+// The colours a cell shows, as 0xRRGGBB.
+std::set<uint32_t> CellColours(const Picture& p, int column, int row, int dots) {
+    std::set<uint32_t> colours;
+    for (int y = row * 16; y < row * 16 + 16; y++)
+        for (int x = column * dots; x < column * dots + dots; x++) {
+            const uint8_t* c = &p.Rgb[(static_cast<size_t>(y) * p.Width + x) * 3];
+            colours.insert(static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]));
+        }
+    return colours;
+}
+
+bool SamePixels(const Picture& a, const Picture& b, int column, int row, int dots) {
+    for (int y = row * 16; y < row * 16 + 16; y++) {
+        size_t at = (static_cast<size_t>(y) * a.Width + column * dots) * 3;
+        if (!std::equal(&a.Rgb[at], &a.Rgb[at + 3 * dots], &b.Rgb[at])) return false;
+    }
+    return true;
+}
+
+struct Comparison {
+    int Cells = 0, Exact = 0, ColoursOnly = 0;
+    std::vector<std::string> Different;
+};
+
+Comparison Compare(const Picture& ours, const Picture& theirs, int dots) {
+    Comparison c;
+    for (int row = 0; row < ours.Height / 16; row++)
+        for (int column = 0; column < 80; column++) {
+            c.Cells++;
+            if (SamePixels(ours, theirs, column, row, dots))
+                c.Exact++;
+            else if (CellColours(ours, column, row, dots) == CellColours(theirs, column, row, dots))
+                c.ColoursOnly++;
+            else
+                c.Different.push_back("column " + std::to_string(column + 1) + " row " +
+                                      std::to_string(row + 1));
+        }
+    return c;
+}
+
+TEST(Picture, RealArtMatchesTheReferenceRenderer) {
+    std::vector<std::filesystem::path> pieces;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(REALART_DIR))
+        if (e.path().extension() == ".ans") pieces.push_back(e.path());
+    ASSERT_FALSE(pieces.empty());
+    TempFolder out;
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(piece.string());
+        RunResult r = RunProgram("viewer", {"--render=" + out.Path + "/ours.png", piece.string()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        Picture ours, theirs;
+        ASSERT_TRUE(ReadPng(out.Path + "/ours.png", ours));
+        // Our picture is 9 dots a letter unless the piece's SAUCE asks for 8.
+        const int dots = ours.Width / 80;
+        ASSERT_TRUE(dots == 8 || dots == 9) << ours.Width;
+        std::string command = "ansilove -q -b " + std::to_string(dots) + " -o '" + out.Path +
+                              "/theirs.png' '" + piece.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_TRUE(ReadPng(out.Path + "/theirs.png", theirs));
+        ASSERT_EQ(ours.Width, theirs.Width);
+        ASSERT_EQ(ours.Height, theirs.Height);
+        Comparison c = Compare(ours, theirs, dots);
+        EXPECT_TRUE(c.Different.empty()) << c.Different.size() << " of " << c.Cells
+                                         << " cells differ, first at " << c.Different.front();
+        // Glyph shapes differ in a few letters of the two ROM fonts only.
+        EXPECT_GT(c.Exact, c.Cells * 9 / 10) << c.ColoursOnly << " cells match in colours only";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Picture, WholePieceHeightAndBadRequests) {
+    TempFolder folder;
+    std::string art;
+    for (int i = 1; i <= 60; i++) art += "\x1b[5;3" + std::to_string(i % 8) + "mrow\r\n";
+    std::string piece = folder.Write("TALL.ANS", art + "\x1a" + SauceBytes(Named("T", "A")));
+    RunResult r = RunProgram("viewer", {"--render=" + folder.Path + "/tall.png", piece});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    Picture p;
+    ASSERT_TRUE(ReadPng(folder.Path + "/tall.png", p));
+    EXPECT_EQ(p.Width, 720);
+    EXPECT_EQ(p.Height, 60 * 16);
+    // Blinking letters are drawn in their visible phase: row 60's letters
+    // (ESC[34m, blue) stand on black.
+    EXPECT_EQ(CellColours(p, 0, 59, 9), (std::set<uint32_t>{0x000000, 0x0000AA}));
+
+    struct {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Says;
+    } bad[] = {
+        {{"--render=" + folder.Path + "/x.png", folder.Path}, 2, "needs the path of an art file"},
+        {{"--render=" + folder.Path + "/x.png"}, 2, "needs the path of an art file"},
+        {{"--render=" + folder.Path + "/no/such/x.png", piece}, 1, "no/such/x.png"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.Says);
+        RunResult b = RunProgram("viewer", c.Args);
+        EXPECT_EQ(b.ExitCode, c.Status);
+        EXPECT_NE(b.Stderr.find(c.Says), std::string::npos) << b.Stderr;
+    }
+}
+
+}  // namespace
