@@ -1,7 +1,7 @@
 // The video file operations of the program: the format checks here, the
 // encoding in the module, loaded at the first recording. The module is
-// looked for where the build made it, then where it is installed beside the
-// programs.
+// looked for where it is installed beside the programs, then where the build
+// made it.
 #include "platform/record/video_module.h"
 
 #include <dlfcn.h>
@@ -33,23 +33,17 @@ std::string InstalledModule() {
 const VideoFileOps* LoadModule(std::string& error) {
     if (!Module.Tried) {
         Module.Tried = true;
-        std::string built = MORVIK_RECORD_MODULE_BUILT;
-        if (built.empty()) {
-            Module.Error =
-                "this build has no video recording (it was built without FFmpeg's libraries)";
-        } else {
-            std::string path = access(built.c_str(), R_OK) == 0 ? built : InstalledModule();
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            auto entry =
-                handle
-                    ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))
-                    : nullptr;
-            if (entry) Module.Ops = entry();
-            if (!Module.Ops) {
-                const char* why = dlerror();
-                Module.Error = "cannot load the video recording module " + path + ": " +
-                               (why ? why : "it has no entry");
-            }
+        std::string path = InstalledModule();
+        if (path.empty() || access(path.c_str(), R_OK) != 0) path = MORVIK_RECORD_MODULE_BUILT;
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry =
+            handle ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))
+                   : nullptr;
+        if (entry) Module.Ops = entry();
+        if (!Module.Ops) {
+            const char* why = dlerror();
+            Module.Error = "cannot load the video recording module " + path + ": " +
+                           (why ? why : "it has no entry");
         }
     }
     error = Module.Error;
