@@ -1,6 +1,7 @@
 #include "viewer/display.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/console.h"
 #include "platform/services.h"
@@ -44,6 +45,80 @@ const char* const PromptFrames[13] = {
 
 // The prompt stands in columns 29-62: 28 blanks, written straight to the console.
 constexpr int PromptIndent = 28;
+
+// Animates the prompt on the cursor's row until a key waits; the row is
+// blank again then and the key still waits.
+void AnimatePrompt() {
+    for (;;) {
+        for (int k = 1; k <= 13; k++) {
+            for (int i = 0; i < PromptIndent; i++) WriteChar(' ');
+            WriteAnsi(PromptFrames[k - 1]);
+            GotoXY(1, WhereY());
+            if (k <= 11) {
+                Delay(100);
+                WriteAnsi("\x1b[K");
+            } else if (k == 12) {
+                WriteAnsi("\x1b[K");
+                Delay(140);
+            } else {
+                Delay(140);
+                WriteAnsi("\x1b[K");
+            }
+            if (KeyPressed()) {
+                GotoXY(1, WhereY());
+                WriteAnsi("\x1b[K");
+                return;
+            }
+        }
+    }
+}
+
+// A row of blanks in light grey on black, as text memory holds it.
+constexpr std::array<uint8_t, 2 * StandardColumns> BlankRow = [] {
+    std::array<uint8_t, 2 * StandardColumns> row{};
+    for (int x = 0; x < StandardColumns; x++) {
+        row[2 * x] = ' ';
+        row[2 * x + 1] = 0x07;
+    }
+    return row;
+}();
+
+// The view of a whole piece: canvas rows from top on the screen's rows but
+// the last, which holds the prompt.
+void ShowView(int top, int viewRows) {
+    for (int y = 0; y < viewRows; y++) {
+        int row = top + y;
+        CopyToTextRow(y + 1, row < CanvasRows() ? CanvasRow(row) : BlankRow.data());
+    }
+    GotoXY(1, viewRows + 1);
+}
+
+// After a standard piece: the prompt, and the arrow and page keys scroll
+// through the whole piece (as far as the canvas keeps it); any other key
+// ends it and is taken.
+void BrowsePiece() {
+    const int viewRows = StandardState.ScreenRows - 1;
+    const int lastTop = std::max(0, CanvasRows() - viewRows);
+    int top = -1;  // the piece as it was played until a key scrolls it
+    for (;;) {
+        AnimatePrompt();
+        KeyCommand command;
+        uint8_t character;
+        ReadCommand(command, character);
+        int from = top < 0 ? lastTop : top;
+        switch (command) {
+            case KeyUp: top = from - 1; break;
+            case KeyDown: top = from + 1; break;
+            case KeyPageUp: top = from - viewRows; break;
+            case KeyPageDown: top = from + viewRows; break;
+            case KeyHome: top = 0; break;
+            case KeyEnd: top = lastTop; break;
+            default: return;
+        }
+        top = std::clamp(top, 0, lastTop);
+        ShowView(top, viewRows);
+    }
+}
 
 // A standard piece is read in blocks of this many bytes.
 constexpr int BlockBytes = 4096;
@@ -140,7 +215,7 @@ void DisplayStandard(ArtFile& file) {
     CloseArtFile(file);
     HideCursor();
     WriteAnsi("\x1b[1;37m");
-    PressKeyPrompt();
+    BrowsePiece();
 }
 
 }  // namespace
@@ -179,27 +254,6 @@ void DisplayFile(const String255& path) {
 }
 
 void PressKeyPrompt() {
-    for (;;) {
-        for (int k = 1; k <= 13; k++) {
-            for (int i = 0; i < PromptIndent; i++) WriteChar(' ');
-            WriteAnsi(PromptFrames[k - 1]);
-            GotoXY(1, WhereY());
-            if (k <= 11) {
-                Delay(100);
-                WriteAnsi("\x1b[K");
-            } else if (k == 12) {
-                WriteAnsi("\x1b[K");
-                Delay(140);
-            } else {
-                Delay(140);
-                WriteAnsi("\x1b[K");
-            }
-            if (KeyPressed()) {
-                GotoXY(1, WhereY());
-                WriteAnsi("\x1b[K");
-                ReadKey();
-                return;
-            }
-        }
-    }
+    AnimatePrompt();
+    ReadKey();
 }

@@ -169,3 +169,41 @@ TEST(PathArgument, MissingOrUnreadablePathsEndWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a standard piece the keys scroll through all of it: 23 rows of the
+// piece above the prompt's row.
+TEST(WholePiece, ScrollKeysMoveThroughThePiece) {
+    TempFolder folder;
+    std::string art;
+    for (int i = 1; i <= 60; i++) art += "row " + std::to_string(i) + "\r\n";
+    std::string piece = folder.Write("TALL.ANS", WithSauce(art));
+    struct {
+        const char* Key;
+        const char* Row1;
+        const char* Row23;
+    } steps[] = {
+        {"Home", "row 1", "row 23"},  {"PgDn", "row 24", "row 46"}, {"Up", "row 23", "row 45"},
+        {"Down", "row 24", "row 46"}, {"PgDn", "row 38", "row 60"}, {"Down", "row 38", "row 60"},
+        {"PgUp", "row 15", "row 37"}, {"End", "row 38", "row 60"},  {"Home", "row 1", "row 23"},
+        {"Up", "row 1", "row 23"},
+    };
+    std::string keys = "+2000";
+    for (size_t i = 0; i < std::size(steps); i++)
+        keys += std::string(" ") + steps[i].Key + " +300 snap:" + folder.Path + "/" +
+                std::to_string(i) + ".json";
+    RunResult r =
+        RunProgram("viewer", {"--drive=" + folder.Path, "--keys=" + keys + " x +500", piece});
+    ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+    for (size_t i = 0; i < std::size(steps); i++) {
+        SCOPED_TRACE(std::to_string(i) + " " + steps[i].Key);
+        nlohmann::json s = ReadSnap(folder.Path + "/" + std::to_string(i) + ".json");
+        EXPECT_EQ(DumpBytes(s, 1, 1, 80), Row(steps[i].Row1));
+        EXPECT_EQ(DumpBytes(s, 23, 1, 80), Row(steps[i].Row23));
+    }
+    // Any other key goes back to the list.
+    EXPECT_EQ(DumpBytes(r.Dump, 13, 6, 13), "TALL.ANS");
+}
+
+}  // namespace
