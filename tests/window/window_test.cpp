@@ -170,6 +170,24 @@ TEST(WindowFrontEnd, PrintScreenSavesAScreenshotInTheCurrentFolder) {
     EXPECT_TRUE(KeyboardEmpty());
 }
 
+// A name taken by anything, even a link to nowhere, is passed over: the
+// screenshot is a new file of its own and no link is followed.
+TEST(WindowFrontEnd, PrintScreenNeverWritesThroughALink) {
+    OpenWindow();
+    TempFolder folder;
+    std::string before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(folder.Path.c_str()), 0);
+    ASSERT_EQ(symlink("victim.png", "test-001.png"), 0);
+    PushKey(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0, nullptr);
+    TakeHostInput(0);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    ScreenImage image;
+    EXPECT_TRUE(ReadPng(folder.Path + "/test-002.png", image));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path + "/test-001.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path + "/victim.png"));
+    EXPECT_TRUE(TheMachine.OutputFailures.empty());
+}
+
 TEST(WindowFrontEnd, PictureIsAFourByThreeScreenAtWholeMultiplesAcross) {
     OpenWindow();
     SetCursorShape(0x20, 0);

@@ -24,6 +24,8 @@
 // After the others: Xlib defines macros such as None and Status.
 #include <X11/Xlib.h>
 
+extern char** environ;
+
 namespace {
 
 std::string ReadWhole(const std::string& path) {
@@ -83,8 +85,17 @@ struct Program {
         std::vector<char*> cargv, cenv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        env.push_back("PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+        // The test's own environment without its display settings, then the case's.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; e++) {
+            std::string v = *e;
+            bool display = false;
+            for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                     "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER="})
+                display = display || v.rfind(name, 0) == 0;
+            if (!display) env.push_back(v);
+        }
+        env.insert(env.end(), environment.begin(), environment.end());
         env.push_back("SDL_AUDIODRIVER=dummy");
         for (auto& e : env) cenv.push_back(e.data());
         cenv.push_back(nullptr);
@@ -158,7 +169,7 @@ void ExpectWholeWav(const std::string& path) {
 }  // namespace
 
 TEST(WindowOnX, ADisplayThatDoesNotAnswerOpensNoWindow) {
-    Program p({"--display=window"}, {"DISPLAY=:4093", "HOME=/tmp"});
+    Program p({"--display=window"}, {"DISPLAY=:4093"});
     EXPECT_EQ(p.Wait(), 2);
     EXPECT_NE(p.Stderr.find("viewer: cannot open a window: no display answers (DISPLAY is :4093"),
               std::string::npos)
@@ -175,7 +186,7 @@ TEST(WindowOnX, ALostServerOrADestroyedWindowEndsTheRunWithTheOutputsWritten) {
                     wav = out.Path + "/sound.wav";
         Program p({"--display=window", "--keys=+300 snap:" + ready + " +60000", "--dump=" + dump,
                    "--wav=" + wav},
-                  {"DISPLAY=" + x.Name, "HOME=/tmp"});
+                  {"DISPLAY=" + x.Name});
         ASSERT_TRUE(WaitFor([&] { return Exists(ready); })) << "the window never opened";
         if (killServer)
             x.Stop(SIGKILL);
