@@ -93,6 +93,8 @@ struct HostFrontEnd {
     void (*Speaker)(bool on, uint16_t divisor, uint64_t ticks);
     // Gives the host back: terminal modes, window closed, sound played out.
     void (*Close)();
+    // It draws on the terminal the program runs in: nothing else may write there.
+    bool OwnsTerminal = false;
 };
 
 // Opens the front end the display option asks for (auto picks the window

@@ -38,6 +38,18 @@ void PresentIfChanged() {
 
 }  // namespace
 
+// The screen is as it was when machine time passed the retraces: time that
+// jumped (a wait on the virtual clock) changed nothing on it.
+void PassRetraces() {
+    Machine& m = TheMachine;
+    if (m.NextRetrace > Clock().Now) return;
+    while (m.NextRetrace <= Clock().Now) {
+        for (auto& r : m.Recorders)
+            if (r->WantsFrames()) r->Frame(m.Video, m.NextRetrace);
+        m.NextRetrace += TicksPerRetrace;
+    }
+}
+
 // Scripted runs end at the time limit; a person at a terminal or window
 // may look at the art as long as they like, unless --max-time says otherwise.
 uint64_t MachineTimeLimit() {
@@ -69,7 +81,7 @@ uint64_t MachineNow() {
 void SpendTicks(uint64_t ticks) {
     if (Clock().Kind == ClockKind::Virtual) {
         Clock().Now += ticks;
-        if (Clock().Now >= RecordDue()) RecordCatchUp(Clock().Now);
+        PassRetraces();
         CheckTimeLimit();
     }
 }
@@ -79,7 +91,8 @@ void WaitUntil(uint64_t deadline, bool stopOnKey) {
         if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
         // The frames of the retraces up to now show the screen as time reached
         // them, before any key of the script is typed.
-        RecordCatchUp(MachineNow());
+        MachineNow();
+        PassRetraces();
         ScriptPump();
         if (stopOnKey && KeyOrBreakWaiting()) return;
         uint64_t now = MachineNow();

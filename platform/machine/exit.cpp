@@ -78,14 +78,8 @@ size_t VisibleSequence(const std::string& s, size_t i) {
     if (m.Halting) _exit(exitCode);
     m.Halting = true;
     if (m.Started) {
-        std::string error;
-        if (!m.Opts.Dump.empty() && !WriteScreenDump(m.Opts.Dump, error))
-            ReportOutputFailure(error);
-        if (!m.Opts.Screenshot.empty() && !WriteScreenshot(m.Opts.Screenshot, error))
-            ReportOutputFailure(error);
-        if (!RecordFinish(error)) ReportOutputFailure(error);
+        EndRecorders();
         m.Host->Close();
-        SpeakerCloseOutputs();
         DosCloseAll();
         PrintFinalScreen();
     }

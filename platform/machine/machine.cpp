@@ -78,6 +78,21 @@ void PollHostInput() {
     if (HostNowNs() - TheMachine.LastHostInputNs >= FrameNs) TakeHostInput(0);
 }
 
+void EndRecorders() {
+    Machine& m = TheMachine;
+    MachineNow();
+    PassRetraces();
+    SpeakerEndSampling();
+    std::vector<std::string> failures;
+    for (auto& r : m.Recorders) r->End(m.Video, MachineNow(), failures);
+    m.Recorders.clear();
+    for (const std::string& failure : failures) ReportOutputFailure(failure);
+}
+
+bool StandardErrorIsFree() {
+    return !TheMachine.Host || !TheMachine.Host->OwnsTerminal;
+}
+
 bool PersonAtFrontEnd() {
     return TheMachine.Host && TheMachine.Host->PersonAtIt;
 }
@@ -87,9 +102,9 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
         // Powering on again (the tests do) starts from a clean machine.
         TheMachine.Halting = true;
         if (TheMachine.Host) TheMachine.Host->Close();
-        SpeakerCloseOutputs();
+        // Outputs still unfinished are dropped with it.
+        TheMachine.Recorders.clear();
         DosCloseAll();
-        VideoFileAbort(TheMachine.Record.File);
     }
     TheMachine = Machine{};
     Machine& m = TheMachine;
@@ -108,16 +123,23 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    // A program that browses a folder, given none and started where there is
-    // no art, shows the sample pack and says so.
-    std::string start, startFile;
+    std::string start, startFile, drive = m.Opts.Drive;
     if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
         fail(message);
-    if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
+    // A pack given as the path is the drive, shown from its root.
+    if (!startFile.empty() && IsArchive(m.Opts.Path)) {
+        if (!drive.empty()) fail("an archive as the path is drive C: itself; leave out --drive");
+        drive = m.Opts.Path;
+        start.clear();
+        startFile.clear();
+    }
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
+    if (pathArgument && drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
-    if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!DosMount(drive, message, start)) fail(message);
     if (!m.Opts.Render.empty() && startFile.empty())
         fail("--render needs the path of an art file to draw");
     // A picture is drawn without showing the PC anywhere.
@@ -129,8 +151,11 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     }
 
     VideoPowerOn(m.Opts.AdapterKind, m.Opts.StartMode);
-    if (!SpeakerOpenOutputs(message)) fail(message);
-    if (!m.Opts.Record.empty() && !RecordOpen(message)) fail(message);
+    if (!OpenRecorders(m.Opts, m.Recorders, message)) fail(message);
+    SpeakerStartSampling();
+    bool frames = false;
+    for (auto& r : m.Recorders) frames = frames || r->WantsFrames();
+    m.NextRetrace = frames ? 0 : NoDeadline;
     // Only the real clock keeps machine time in step with a sound device; a
     // front end that shows the PC runs on it unless told otherwise.
     HostSetup setup{program, "", m.Opts.AdapterKind,
@@ -140,12 +165,7 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     std::string notice;
     m.Host = OpenFrontEnd(m.Opts.DisplayKind, setup, notice, message);
     if (!notice.empty()) TellUser(notice);
-    if (!m.Host) {
-        VideoFileAbort(m.Record.File);
-        fail(message);
-    }
-    // Progress goes to a terminal on stderr that no front end draws on.
-    if (std::strcmp(m.Host->Name, "terminal") == 0) m.Record.Progress = false;
+    if (!m.Host) fail(message);
     ClockKind clock = m.Host->PersonAtIt ? ClockKind::Real : ClockKind::Virtual;
     ClockStart(m.Opts.ClockGiven ? m.Opts.Clock : clock);
     m.Script.Active = !m.Host->PersonAtIt || !m.Opts.Keys.empty();

@@ -22,7 +22,7 @@
 #include "platform/machine/synth.h"
 #include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
-#include "platform/record/video_file.h"
+#include "platform/record/recorder.h"
 #include "platform/services.h"
 
 enum class ClockKind { Virtual, Real };
@@ -78,44 +78,18 @@ struct ConsoleUnit {
     uint32_t WritesSincePresent = 0;
 };
 
-// A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
-// 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.
-inline constexpr uint64_t MaxWavSamples = (UINT32_MAX - 36) / 2;
-
 struct SpeakerUnit {
     bool On = false;
     uint16_t Divisor = 0;
-    uint32_t Hz = 0;  // the frequency that sounds: 1193181 div Divisor
-    OutputFile Log;
-    OutputFile Wav;
-    uint64_t WavSamples = 0;            // samples written so far
-    uint64_t WavLimit = MaxWavSamples;  // the samples the file may hold
-    bool WavFull = false;               // the file holds all it may: no more is written
-    SynthUnit WavSynth;                 // the speaker's sound for the WAV file
-    uint64_t BellEnd = 0;               // machine time at which the bell's beep stops, 0 when none
+    uint32_t Hz = 0;       // the frequency that sounds: 1193181 div Divisor
+    bool Sampled = false;  // a recorder takes the sound: the synth renders it
+    SynthUnit Synth;       // the speaker's sound for the recorders
+    uint64_t BellEnd = 0;  // machine time at which the bell's beep stops, 0 when none
 };
 
 // The bell's beep: 896 Hz (the timer's divisor 1331) for a tenth of a second.
 inline constexpr uint16_t BellDivisor = 1331;
 inline constexpr uint64_t BellTicks = 100 * TicksPerMs;
-
-// The video of the run: a frame at every retrace, the speaker beside it.
-struct RecordUnit {
-    bool Active = false;
-    VideoFile File;
-    uint64_t NextRetrace = 0;  // the first retrace whose frame is still to come
-    SynthUnit Synth;           // the speaker's sound for the video
-    std::vector<int16_t> Samples;
-    ScreenImage Image;
-    // What Image was drawn from: the screen's generation and the blink phases.
-    bool Drawn = false;
-    uint64_t DrawnGeneration = 0;
-    uint64_t DrawnPhase = 0;
-    bool Progress = false;       // progress is shown on stderr
-    int64_t StartNs = 0;         // host time of the start
-    int64_t LastProgressNs = 0;  // host time of the last progress line
-    size_t ProgressLength = 0;   // of the last progress line
-};
 
 inline constexpr int DosMaxFiles = 16;
 inline constexpr int DosSearchSlots = 8;
@@ -180,10 +154,11 @@ struct Machine {
     VideoUnit Video;
     ConsoleUnit Console;
     SpeakerUnit Speaker;
-    RecordUnit Record;
     DosUnit Dos;
     ScriptUnit Script;
     const HostFrontEnd* Host = nullptr;  // the front end that shows the machine
+    RecorderList Recorders;              // the outputs the run leaves behind
+    uint64_t NextRetrace = TicksPerRetrace;  // the next retrace to offer the recorders
     uint64_t PresentedGeneration = 0;
     uint64_t LastPresentTicks = 0;
     int64_t LastHostInputNs = 0;  // host time of the last wait through the front end
@@ -218,6 +193,14 @@ void TakeHostInput(int64_t hostDeadlineNs);
 // host time ago: a program that checks for a key after every line would
 // otherwise spend its time asking.
 void PollHostInput();
+// Offers the recorders every retrace up to the current machine time.
+void PassRetraces();
+// Whether standard error is free for messages while the run goes on: no
+// front end draws on the terminal it may be.
+bool StandardErrorIsFree();
+// Ends every recorder at the current machine time: each writes its output,
+// and what failed is reported.
+void EndRecorders();
 // Whether someone sees the screen and can type.
 bool PersonAtFrontEnd();
 
@@ -291,8 +274,10 @@ void ConsoleStart();
 
 // ---- Speaker (speaker.cpp) ----------------------------------------------------------
 // False with a message when the speaker log or the WAV file cannot be started.
-bool SpeakerOpenOutputs(std::string& error);
-void SpeakerCloseOutputs();
+// Starts the synth for the recorders that take the speaker's sound.
+void SpeakerStartSampling();
+// Settles a sounding bell and gives the recorders the sound to the end.
+void SpeakerEndSampling();
 // The bell: the speaker beeps while the program goes on (a tone the program
 // plays itself is left as it is); a bell during the beep lengthens it.
 void SpeakerBell();
@@ -300,24 +285,8 @@ void SpeakerBell();
 void SpeakerSettle(uint64_t now);
 // Machine time of the next change the speaker makes by itself, or NoDeadline.
 uint64_t SpeakerNextChange();
-// Renders the speaker as 44.1 kHz mono samples from machine time from to to.
+// Gives the recorders the speaker's sound up to machine time to.
 void SpeakerCatchUp(uint64_t to);
-
-// ---- Video recording (record/video_recorder.cpp) ----------------------------------
-// Starts the recording of --record; false with a one-line message when it
-// cannot be recorded.
-bool RecordOpen(std::string& error);
-// Hands the recording every retrace's frame up to machine time now. A write
-// error ends the run.
-void RecordCatchUp(uint64_t now);
-// The speaker changed at machine time now.
-void RecordSpeaker(uint64_t now, bool on, uint16_t divisor);
-// Completes the recording at the current machine time; false with a message.
-bool RecordFinish(std::string& error);
-// The first machine time whose frame is still to be recorded.
-inline uint64_t RecordDue() {
-    return TheMachine.Record.Active ? TheMachine.Record.NextRetrace * TicksPerRetrace : NoDeadline;
-}
 
 // ---- DOS drive (dos.cpp) -------------------------------------------------------------
 // Shows the host folder as drive C:. The start folder (startFolder, or else

@@ -1,10 +1,9 @@
 // The PC speaker: timer channel 2 at 1,193,181 Hz divided by the divisor
-// that Sound loads, gated on and off. The speaker log records every change
-// of what sounds; the WAV output is the speaker's band-limited square wave
-// (synth.cpp) rendered from machine time, 44.1 kHz mono 16-bit.
+// that Sound loads, gated on and off. Every change of what sounds goes to
+// the front end and the recorders; for recorders that take the sound, the
+// speaker's band-limited square wave (synth.cpp) is rendered from machine
+// time, 44.1 kHz mono 16-bit, one synth for all of them.
 #include <algorithm>
-#include <cinttypes>
-#include <cstring>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -12,80 +11,14 @@
 namespace {
 
 constexpr uint32_t TimerHz = 1193181;
-constexpr uint32_t WavRate = SynthRate;
 
 SpeakerUnit& Spk() {
     return TheMachine.Speaker;
 }
 
-void PutLe(uint8_t* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The header at the file's start, with the sizes of the samples written so
-// far. A file that cannot seek (a pipe) keeps the first header, whose sizes
-// say the most the format can hold, as a stream's header does.
-void WriteWavHeader() {
-    uint8_t h[44];
-    bool first = Spk().Wav.Written == 0;
-    uint32_t data = static_cast<uint32_t>(
-        first && !OutputSeekable(Spk().Wav) ? MaxWavSamples * 2 : Spk().WavSamples * 2);
-    std::memcpy(h, "RIFF", 4);
-    PutLe(h + 4, 36 + data, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    PutLe(h + 16, 16, 4);
-    PutLe(h + 20, 1, 2);  // PCM
-    PutLe(h + 22, 1, 2);  // mono
-    PutLe(h + 24, WavRate, 4);
-    PutLe(h + 28, WavRate * 2, 4);
-    PutLe(h + 32, 2, 2);
-    PutLe(h + 34, 16, 2);
-    std::memcpy(h + 36, "data", 4);
-    PutLe(h + 40, data, 4);
-    if (first)
-        OutputWrite(Spk().Wav, h, sizeof h);
-    else
-        OutputRewrite(Spk().Wav, 0, h, sizeof h);
-}
-
-// Samples up to the most the file can hold; the rest of the recording is
-// dropped with a message at the end.
-void WriteSamples(const std::vector<int16_t>& samples) {
-    size_t room = static_cast<size_t>(Spk().WavLimit - Spk().WavSamples);
-    size_t count = std::min(samples.size(), room);
-    if (count < samples.size() && !Spk().WavFull) {
-        Spk().WavFull = true;
-        uint64_t seconds = Spk().WavLimit / WavRate;
-        char length[32];
-        std::snprintf(length, sizeof length, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64, seconds / 3600,
-                      seconds / 60 % 60, seconds % 60);
-        ReportOutputFailure(
-            TheMachine.Opts.Wav + " holds the first " + length +
-            " of the sound, the most a WAV file can hold; the rest is not recorded");
-    }
-    uint8_t block[2048];
-    size_t fill = 0;
-    for (size_t i = 0; i < count; i++) {
-        PutLe(block + fill, static_cast<uint16_t>(samples[i]), 2);
-        fill += 2;
-        if (fill == sizeof block) {
-            OutputWrite(Spk().Wav, block, fill);
-            fill = 0;
-        }
-    }
-    OutputWrite(Spk().Wav, block, fill);
-    Spk().WavSamples += count;
-}
-
-void LogChange(uint64_t now) {
-    if (!OutputIsOpen(Spk().Log)) return;
-    char line[64];
-    int n = now % TicksPerMs == 0
-                ? std::snprintf(line, sizeof line, "%" PRIu64 " %u\n", now / TicksPerMs,
-                                Spk().On ? Spk().Hz : 0)
-                : std::snprintf(line, sizeof line, "%.3f %u\n",
-                                static_cast<double>(now) / TicksPerMs, Spk().On ? Spk().Hz : 0);
-    OutputWrite(Spk().Log, line, static_cast<size_t>(n));
+void GiveSamples(const std::vector<int16_t>& samples) {
+    for (auto& r : TheMachine.Recorders)
+        if (r->WantsSamples()) r->Samples(samples.data(), samples.size());
 }
 
 // What sounds changes at machine time at (now, or a moment of the bell's end
@@ -100,9 +33,8 @@ void Change(bool on, uint16_t divisor, uint64_t at) {
         Spk().Divisor = divisor;
         Spk().Hz = hz;
     }
-    LogChange(at);
-    if (OutputIsOpen(Spk().Wav)) SynthSet(Spk().WavSynth, SynthTimeOf(at), on, Spk().Divisor);
-    RecordSpeaker(at, on, Spk().Divisor);
+    for (auto& r : TheMachine.Recorders) r->SpeakerChanged(on, Spk().Divisor, at);
+    if (Spk().Sampled) SynthSet(Spk().Synth, SynthTimeOf(at), on, Spk().Divisor);
     // The sound device follows from where the machine is now.
     TheMachine.Host->Speaker(on, Spk().Divisor, MachineNow());
 }
@@ -145,45 +77,32 @@ uint64_t SpeakerNextChange() {
     return Spk().BellEnd ? Spk().BellEnd : NoDeadline;
 }
 
-bool SpeakerOpenOutputs(std::string& error) {
-    const Options& o = TheMachine.Opts;
-    if (!o.SpeakerLog.empty() && !OutputOpen(Spk().Log, o.SpeakerLog, error)) return false;
-    if (!o.Wav.empty()) {
-        if (!OutputOpen(Spk().Wav, o.Wav, error)) {
-            OutputDiscard(Spk().Log);
-            return false;
-        }
-        SynthReset(Spk().WavSynth);
-        WriteWavHeader();
-    }
-    return true;
+void SpeakerStartSampling() {
+    Spk().Sampled = false;
+    for (auto& r : TheMachine.Recorders) Spk().Sampled = Spk().Sampled || r->WantsSamples();
+    SynthReset(Spk().Synth);
 }
 
 void SpeakerCatchUp(uint64_t to) {
-    if (!OutputIsOpen(Spk().Wav) || Spk().WavFull) return;
+    if (!Spk().Sampled) return;
     // A second at a time, so that a long silence needs little memory.
     std::vector<int16_t> samples;
-    for (double end = SynthTimeOf(to); Spk().WavSynth.Time < end && !Spk().WavFull;) {
+    for (double end = SynthTimeOf(to); Spk().Synth.Time < end;) {
         samples.clear();
-        SynthRender(Spk().WavSynth, std::min(end, Spk().WavSynth.Time + WavRate), samples);
-        WriteSamples(samples);
+        SynthRender(Spk().Synth, std::min(end, Spk().Synth.Time + SynthRate), samples);
+        GiveSamples(samples);
     }
 }
 
-void SpeakerCloseOutputs() {
-    std::string error;
+void SpeakerEndSampling() {
     // A bell still sounding ends with the run.
     if (Spk().BellEnd) Spk().BellEnd = std::min(Spk().BellEnd, MachineNow());
     SpeakerSettle(MachineNow());
-    if (OutputIsOpen(Spk().Wav)) {
-        // Sample n stands at machine time n * TicksPerSecond / WavRate.
-        SpeakerCatchUp(MachineNow());
-        std::vector<int16_t> samples;
-        if (!Spk().WavFull)
-            SynthFinish(Spk().WavSynth, MachineNow() * WavRate / TicksPerSecond, samples);
-        WriteSamples(samples);
-        WriteWavHeader();
-        if (!OutputFinish(Spk().Wav, error)) ReportOutputFailure(error);
-    }
-    if (OutputIsOpen(Spk().Log) && !OutputFinish(Spk().Log, error)) ReportOutputFailure(error);
+    if (!Spk().Sampled) return;
+    // Sample n stands at machine time n * TicksPerSecond / SynthRate.
+    SpeakerCatchUp(MachineNow());
+    std::vector<int16_t> samples;
+    SynthFinish(Spk().Synth, MachineNow() * SynthRate / TicksPerSecond, samples);
+    GiveSamples(samples);
+    Spk().Sampled = false;
 }

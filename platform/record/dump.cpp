@@ -113,3 +113,23 @@ std::string ScreenDumpJson() {
 bool WriteScreenDump(const std::string& path, std::string& error) {
     return WriteOutputFile(path, ScreenDumpJson(), error);
 }
+
+namespace {
+
+class DumpAtEnd : public Recorder {
+  public:
+    explicit DumpAtEnd(const std::string& path) : Path(path) {}
+    void End(const VideoUnit&, uint64_t, std::vector<std::string>& failures) override {
+        std::string error;
+        if (!WriteScreenDump(Path, error)) failures.push_back(error);
+    }
+
+  private:
+    std::string Path;
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> DumpRecorder(const std::string& path) {
+    return std::make_unique<DumpAtEnd>(path);
+}

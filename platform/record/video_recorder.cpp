@@ -13,142 +13,161 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/host/render.h"
 #include "platform/machine/machine.h"
+#include "platform/record/recorder.h"
+#include "platform/record/video_file.h"
 
 namespace {
 
 constexpr int64_t ProgressEveryNs = 250000000;
 
-RecordUnit& Rec() {
-    return TheMachine.Record;
-}
+class VideoRecording : public Recorder {
+  public:
+    ~VideoRecording() override {
+        if (Active) VideoFileAbort(File);
+    }
 
-// A recording that failed ends the run: the unfinished file is dropped.
-[[noreturn]] void FailRun() {
-    RecordUnit& r = Rec();
-    ReportOutputFailure(r.File.Error);
-    r.Active = false;
-    VideoFileAbort(r.File);
-    Halt(OutputFailedStatus);
-}
+    bool Open(const std::string& path, const VideoUnit& video, std::string& error) {
+        if (!VideoFileOpen(File, path, error)) return false;
+        uint8_t colours[256][3];
+        DacColours(video, colours);
+        VideoFileCommonColours(File, colours, 256);
+        SynthReset(Synth);
+        Active = true;
+        StartNs = LastProgressNs = HostNowNs();
+        return true;
+    }
 
-bool HandSamples(uint64_t to) {
-    RecordUnit& r = Rec();
-    if (!VideoFormatHasSound(r.File.Format)) return true;
-    r.Samples.clear();
-    SynthRender(r.Synth, SynthTimeOf(to), r.Samples);
-    return VideoFileSamples(r.File, r.Samples.data(), r.Samples.size());
-}
+    bool WantsFrames() const override { return true; }
 
-// A text screen looks the same until it changes or a blink phase turns (the
-// cursor's every 8 retraces, the text's every 16); the frame buffer and the
-// CGA's snow change without telling, so they are drawn at every retrace.
-bool NeedsDrawing(uint64_t retrace) {
-    RecordUnit& r = Rec();
-    const VideoUnit& v = TheMachine.Video;
-    uint64_t phase = retrace / 8 % 4;
-    bool same = r.Drawn && v.Mode != GraphicsMode && v.Kind != Adapter::Cga &&
-                r.DrawnGeneration == v.Generation && r.DrawnPhase == phase;
-    r.Drawn = true;
-    r.DrawnGeneration = v.Generation;
-    r.DrawnPhase = phase;
-    return !same;
-}
+    void Frame(const VideoUnit& video, uint64_t at) override {
+        if (!Active) return;
+        if (!Picture(video, at)) FailRun();
+        ShowProgress(at, false);
+    }
 
-bool CatchUp(uint64_t now) {
-    RecordUnit& r = Rec();
-    for (; r.NextRetrace * TicksPerRetrace <= now; r.NextRetrace++) {
-        uint64_t at = r.NextRetrace * TicksPerRetrace;
-        if (NeedsDrawing(r.NextRetrace)) {
+    void SpeakerChanged(bool on, uint16_t divisor, uint64_t now) override {
+        if (!Active || !VideoFormatHasSound(File.Format)) return;
+        if (!HandSamples(now)) FailRun();
+        SynthSet(Synth, SynthTimeOf(now), on, divisor);
+    }
+
+    void End(const VideoUnit&, uint64_t end, std::vector<std::string>& failures) override {
+        if (!Active) return;
+        // The frames up to the end have been handed over (the one at the end
+        // is not shown), and the sound goes to the end.
+        Active = false;
+        std::string error;
+        bool ok = HandSamples(end);
+        Samples.clear();
+        if (VideoFormatHasSound(File.Format))
+            SynthFinish(Synth, end * SynthRate / TicksPerSecond, Samples);
+        ok = ok && VideoFileSamples(File, Samples.data(), Samples.size()) &&
+             VideoFileFinish(File, end, error);
+        if (!ok) {
+            failures.push_back(error.empty() ? File.Error : error);
+            VideoFileAbort(File);
+        }
+        ShowProgress(end, true);
+    }
+
+  private:
+    // A recording that failed ends the run: the unfinished file is dropped.
+    [[noreturn]] void FailRun() {
+        ReportOutputFailure(File.Error);
+        Active = false;
+        VideoFileAbort(File);
+        Halt(OutputFailedStatus);
+    }
+
+    bool HandSamples(uint64_t to) {
+        if (!VideoFormatHasSound(File.Format)) return true;
+        Samples.clear();
+        SynthRender(Synth, SynthTimeOf(to), Samples);
+        return VideoFileSamples(File, Samples.data(), Samples.size());
+    }
+
+    // A text screen looks the same until it changes or a blink phase turns
+    // (the cursor's every 8 retraces, the text's every 16); the frame buffer
+    // and the CGA's snow change without telling, so they are drawn at every
+    // retrace.
+    bool NeedsDrawing(const VideoUnit& v, uint64_t retrace) {
+        uint64_t phase = retrace / 8 % 4;
+        bool same = Drawn && v.Mode != GraphicsMode && v.Kind != Adapter::Cga &&
+                    DrawnGeneration == v.Generation && DrawnPhase == phase;
+        Drawn = true;
+        DrawnGeneration = v.Generation;
+        DrawnPhase = phase;
+        return !same;
+    }
+
+    bool Picture(const VideoUnit& video, uint64_t at) {
+        if (NeedsDrawing(video, at / TicksPerRetrace)) {
             std::string error;
-            if (!RenderScreen(TheMachine.Video, at, r.Image, error)) {
-                r.File.Error = "cannot record " + r.File.Path + ": " + error;
+            if (!RenderScreen(video, at, Image, error)) {
+                File.Error = "cannot record " + File.Path + ": " + error;
                 return false;
             }
         }
-        if (!HandSamples(at) ||
-            !VideoFileFrame(r.File, r.Image.Rgb.data(), r.Image.Width, r.Image.Height, at))
-            return false;
+        return HandSamples(at) &&
+               VideoFileFrame(File, Image.Rgb.data(), Image.Width, Image.Height, at);
     }
-    return true;
-}
 
-void ShowProgress(uint64_t now, bool last) {
-    RecordUnit& r = Rec();
-    int64_t host = HostNowNs();
-    if (!r.Progress || (!last && host - r.LastProgressNs < ProgressEveryNs)) return;
-    r.LastProgressNs = host;
-    double done = static_cast<double>(now) / TicksPerSecond;
-    char text[160];
-    uint64_t limit = MachineTimeLimit();
-    if (last) {
-        std::snprintf(text, sizeof text, "recorded %.1f s of machine time", done);
-    } else if (limit == NoDeadline || now == 0) {
-        std::snprintf(text, sizeof text, "recording: %.1f s of machine time", done);
-    } else {
-        double total = static_cast<double>(limit) / TicksPerSecond;
-        double elapsed = static_cast<double>(host - r.StartNs) / 1e9;
-        std::snprintf(text, sizeof text,
-                      "recording: %.1f s of %.1f s of machine time, about %.0f s left", done, total,
-                      elapsed * (total - done) / done);
+    void ShowProgress(uint64_t now, bool last) {
+        // Progress goes to a terminal on stderr that no front end draws on.
+        if (!ProgressAsked) {
+            ProgressAsked = true;
+            Progress = isatty(STDERR_FILENO) && StandardErrorIsFree();
+        }
+        int64_t host = HostNowNs();
+        if (!Progress || (!last && host - LastProgressNs < ProgressEveryNs)) return;
+        LastProgressNs = host;
+        double done = static_cast<double>(now) / TicksPerSecond;
+        char text[160];
+        uint64_t limit = MachineTimeLimit();
+        if (last) {
+            std::snprintf(text, sizeof text, "recorded %.1f s of machine time", done);
+        } else if (limit == NoDeadline || now == 0) {
+            std::snprintf(text, sizeof text, "recording: %.1f s of machine time", done);
+        } else {
+            double total = static_cast<double>(limit) / TicksPerSecond;
+            double elapsed = static_cast<double>(host - StartNs) / 1e9;
+            std::snprintf(text, sizeof text,
+                          "recording: %.1f s of %.1f s of machine time, about %.0f s left", done,
+                          total, elapsed * (total - done) / done);
+        }
+        // Each line is written over the last, blanks covering what was longer.
+        std::string line = std::string("\r") + text;
+        size_t length = line.size();
+        if (length < ProgressLength) line.append(ProgressLength - length, ' ');
+        ProgressLength = length;
+        if (last) line += '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
     }
-    // Each line is written over the last, blanks covering what was longer.
-    std::string line = std::string("\r") + text;
-    size_t length = line.size();
-    if (length < r.ProgressLength) line.append(r.ProgressLength - length, ' ');
-    r.ProgressLength = length;
-    if (last) line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
+
+    bool Active = false;
+    VideoFile File;
+    SynthUnit Synth;  // the speaker's sound for the video
+    std::vector<int16_t> Samples;
+    ScreenImage Image;
+    // What Image was drawn from: the screen's generation and the blink phases.
+    bool Drawn = false;
+    uint64_t DrawnGeneration = 0;
+    uint64_t DrawnPhase = 0;
+    bool ProgressAsked = false;
+    bool Progress = false;       // progress is shown on stderr
+    int64_t StartNs = 0;         // host time of the start
+    int64_t LastProgressNs = 0;  // host time of the last progress line
+    size_t ProgressLength = 0;   // of the last progress line
+};
 
 }  // namespace
 
-bool RecordOpen(std::string& error) {
-    RecordUnit& r = Rec();
-    if (!VideoFileOpen(r.File, TheMachine.Opts.Record, error)) return false;
-    uint8_t colours[256][3];
-    DacColours(TheMachine.Video, colours);
-    VideoFileCommonColours(r.File, colours, 256);
-    SynthReset(r.Synth);
-    r.Active = true;
-    r.NextRetrace = 0;
-    r.StartNs = r.LastProgressNs = HostNowNs();
-    r.Progress = isatty(STDERR_FILENO);
-    return true;
-}
-
-void RecordCatchUp(uint64_t now) {
-    RecordUnit& r = Rec();
-    if (!r.Active) return;
-    if (!CatchUp(now)) FailRun();
-    ShowProgress(now, false);
-}
-
-void RecordSpeaker(uint64_t now, bool on, uint16_t divisor) {
-    RecordUnit& r = Rec();
-    if (!r.Active || !VideoFormatHasSound(r.File.Format)) return;
-    if (!HandSamples(now)) FailRun();
-    SynthSet(r.Synth, SynthTimeOf(now), on, divisor);
-}
-
-bool RecordFinish(std::string& error) {
-    RecordUnit& r = Rec();
-    if (!r.Active) return true;
-    uint64_t end = MachineNow();
-    // Frames up to the end itself (the one at the end is not shown), and the
-    // sound to the end.
-    r.Active = false;
-    bool ok = CatchUp(end) && HandSamples(end);
-    r.Samples.clear();
-    if (VideoFormatHasSound(r.File.Format))
-        SynthFinish(r.Synth, end * SynthRate / TicksPerSecond, r.Samples);
-    ok = ok && VideoFileSamples(r.File, r.Samples.data(), r.Samples.size()) &&
-         VideoFileFinish(r.File, end, error);
-    if (!ok) {
-        if (error.empty()) error = r.File.Error;
-        VideoFileAbort(r.File);
-    }
-    if (r.Progress) ShowProgress(end, true);
-    return ok;
+std::unique_ptr<Recorder> VideoRecorder(const std::string& path, const VideoUnit& video,
+                                        std::string& error) {
+    auto recording = std::make_unique<VideoRecording>();
+    if (!recording->Open(path, video, error)) return nullptr;
+    return recording;
 }

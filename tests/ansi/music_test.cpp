@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/record/speakerlog.h"
 #include "tests/ansi/renderer_fixture.h"
 #include "tests/support/scenario.h"
 
@@ -50,8 +51,9 @@ struct SpeakerRun {
     // Everything logged so far, from a time origin at power-on (the log is
     // still in its new file, which takes Log's place at the end).
     std::string Logged() {
-        OutputFlush(TheMachine.Speaker.Log);
-        std::ifstream in(TheMachine.Speaker.Log.Temporary);
+        OutputFile& log = dynamic_cast<SpeakerLog&>(*TheMachine.Recorders[0]).File;
+        OutputFlush(log);
+        std::ifstream in(log.Temporary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();

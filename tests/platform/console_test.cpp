@@ -341,7 +341,7 @@ TEST(Console, BellBeepsWithoutHoldingTheOutputBack) {
         std::string log = folder.Path + "/speaker.log";
         PowerOnForTest({"--speaker-log=" + log});
         c.Run();
-        SpeakerCloseOutputs();
+        EndRecorders();
         std::ifstream in(log);
         std::stringstream s;
         s << in.rdbuf();

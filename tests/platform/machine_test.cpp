@@ -109,9 +109,59 @@ TEST(Speaker, LogRecordsEveryChangeOfWhatSounds) {
     Delay(10);
     Sound(1000);
     NoSound();
-    SpeakerCloseOutputs();
+    EndRecorders();
     // The speaker sounds 1193181 div (1193181 div hz).
     EXPECT_EQ(ReadFile(log), "0 440\n100 880\n150 0\n160 1000\n160 0\n");
+}
+
+// What a recorder is offered: every retrace with its machine time and the
+// screen shown then (on the virtual clock too, when nothing changes), the
+// speaker's changes, its sound from the same synth as the WAV, and the end.
+TEST(Recorders, SeeEveryRetraceTheSpeakerAndTheEnd) {
+    struct Seen {
+        std::vector<uint64_t> Frames;
+        std::vector<uint8_t> FirstCell;
+        std::vector<std::pair<uint32_t, uint64_t>> Changes;
+        size_t SampleCount = 0;
+        uint64_t EndedAt = 0;
+    } seen;
+    struct Watcher : Recorder {
+        Seen& S;
+        explicit Watcher(Seen& s) : S(s) {}
+        bool WantsFrames() const override { return true; }
+        void Frame(const VideoUnit& video, uint64_t ticks) override {
+            S.Frames.push_back(ticks);
+            S.FirstCell.push_back(CellAt(video, 0, 0).Char);
+        }
+        void SpeakerChanged(bool on, uint16_t divisor, uint64_t ticks) override {
+            S.Changes.push_back({on ? divisor : 0u, ticks});
+        }
+        bool WantsSamples() const override { return true; }
+        void Samples(const int16_t*, size_t count) override { S.SampleCount += count; }
+        void End(const VideoUnit&, uint64_t ticks, std::vector<std::string>&) override {
+            S.EndedAt = ticks;
+        }
+    };
+    PowerOnForTest();
+    TheMachine.Recorders.push_back(std::make_unique<Watcher>(seen));
+    TheMachine.NextRetrace = 0;
+    SpeakerStartSampling();
+    GotoXY(1, 1);
+    WriteText("A");
+    Delay(30);  // two retraces pass: 14.3 and 28.6 ms
+    WriteText("\rB");
+    Sound(440);
+    Delay(20);
+    NoSound();
+    EndRecorders();
+    EXPECT_EQ(seen.Frames, (std::vector<uint64_t>{0, 1 * TicksPerRetrace, 2 * TicksPerRetrace,
+                                                  3 * TicksPerRetrace}));
+    EXPECT_EQ(seen.FirstCell, (std::vector<uint8_t>{'A', 'A', 'A', 'B'}));
+    EXPECT_EQ(seen.Changes, (std::vector<std::pair<uint32_t, uint64_t>>{
+                                {1193181 / 440, 30 * TicksPerMs}, {0, 50 * TicksPerMs}}));
+    EXPECT_EQ(seen.SampleCount, 50u * 441 / 10);
+    EXPECT_EQ(seen.EndedAt, 50 * TicksPerMs);
+    EXPECT_TRUE(TheMachine.Recorders.empty());
 }
 
 TEST(KeyScript, ParseErrorsAndTokens) {

@@ -202,6 +202,20 @@ describe("the page as a person uses it", () => {
     assert.deepEqual(dump.cells, want.cells);
   });
 
+  test("the speaker plays through the page's audio once a key was pressed", async () => {
+    fs.mkdirSync(path.join(site, "packs", "tune"), { recursive: true });
+    fs.copyFileSync(path.join(Art, "ODE.ANS"), path.join(site, "packs", "tune", "ODE.ANS"));
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + "?program=viewer&pack=packs/tune/");
+    await page.waitForFunction(() => window.morvik.frames.length > 0);
+    assert.equal(await page.evaluate(() => window.morvik.soundSeconds), 0);
+    await page.keyboard.press("F3");  // as fast as it goes, to the tune
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => window.morvik.soundPeak > 0.1 && window.morvik.soundSeconds > 1,
+                               { timeout: 20000 });
+    await page.close();
+  });
+
   test("a bad option is the program's message on the page", async () => {
     const web = await RunPage(chromium.browser, server.url, "program=viewer&adapter=hercules");
     await web.page.close();

@@ -103,7 +103,7 @@ struct Recording {
     std::string Path = Folder.Path + "/speaker.wav";
     Recording() { PowerOnForTest({"--wav=" + Path}); }
     std::vector<int16_t> Finish() {
-        SpeakerCloseOutputs();
+        EndRecorders();
         return ReadWav(Path);
     }
 };
@@ -202,7 +202,8 @@ TEST(SpeakerWav, ToneAboveHearingIsSilent) {
 TEST(SpeakerWav, ARecordingStopsAtTheMostTheFileCanHoldWithAMessage) {
     EXPECT_LE(36 + 2 * MaxWavSamples, uint64_t{UINT32_MAX});
     Recording wav;
-    TheMachine.Speaker.WavLimit = 44100;
+    std::string error;
+    TheMachine.Recorders[0] = WavRecorder(wav.Path, 44100, error);
     Sound(440);
     Delay(3000);
     NoSound();

@@ -1146,7 +1146,7 @@ void Close() {
     AudioClose();
 }
 
-constexpr HostFrontEnd Terminal = {"terminal", true, Open, Present, Wait, Speaker, Close};
+constexpr HostFrontEnd Terminal = {"terminal", true, Open, Present, Wait, Speaker, Close, true};
 
 }  // namespace
 

@@ -19,7 +19,7 @@ const Keys = {
 };
 
 // What the tests and benchmarks read: when frames were shown, how the run ended.
-const Run = { started: 0, frames: [], exitStatus: null, error: "" };
+const Run = { started: 0, frames: [], exitStatus: null, error: "", soundSeconds: 0, soundPeak: 0 };
 window.morvik = Run;
 
 const page = {
@@ -103,7 +103,11 @@ function QueueSound(samples) {
   if (!a || a.state !== "running") return;
   const buffer = a.createBuffer(1, samples.length, SampleRate);
   const out = buffer.getChannelData(0);
-  for (let i = 0; i < samples.length; i++) out[i] = samples[i] / 32768;
+  for (let i = 0; i < samples.length; i++) {
+    out[i] = samples[i] / 32768;
+    Run.soundPeak = Math.max(Run.soundPeak, Math.abs(out[i]));
+  }
+  Run.soundSeconds += samples.length / SampleRate;
   const source = a.createBufferSource();
   source.buffer = buffer;
   source.connect(a.destination);

@@ -52,6 +52,7 @@ constexpr double SoundLatency = 0.060 * SynthRate;
 constexpr double SoundLowWater = 0.010 * SynthRate;
 constexpr double SoundSlack = 0.020 * SynthRate;
 constexpr double SoundFollowStep = 0.0005 * SynthRate;
+constexpr int64_t SoundRestNs = 1000000000;  // how long after a tone it is still fed
 
 struct QueuedKey {
     uint8_t Char = 0;
@@ -71,6 +72,8 @@ struct WebState {
     bool Sound = false;                  // the speaker plays (real clock, sound on)
     SynthUnit Synth;
     double Lead = 0;  // synthesis time minus machine time, in samples
+    bool SpeakerOn = false;
+    int64_t SpeakerChangedNs = 0;
     std::vector<int16_t> Samples;
 };
 
@@ -192,7 +195,8 @@ void TakeKeys(HostInput& input) {
 // ahead of machine time is set afresh when sound starts after silence and
 // then follows the audio clock gently, so that notes stay evenly spaced.
 void FeedSound(uint64_t ticks) {
-    if (!Web.Sound) return;
+    // Fed through the rests of a tune too, so that every note keeps its place.
+    if (!Web.Sound || (!Web.SpeakerOn && HostNowNs() - Web.SpeakerChangedNs >= SoundRestNs)) return;
     double seconds = PageSoundQueued();
     if (seconds < 0) return;
     double queued = seconds * SynthRate;
@@ -268,7 +272,10 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
 
 void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
     if (!Web.Sound) return;
+    Web.SpeakerOn = true;  // fed up to this change, even after a long rest
     FeedSound(ticks);
+    Web.SpeakerOn = on;
+    Web.SpeakerChangedNs = HostNowNs();
     SynthSet(Web.Synth, SynthTimeOf(ticks) + Web.Lead, on, divisor);
 }
 

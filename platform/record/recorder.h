@@ -1,0 +1,58 @@
+// Recorders: the outputs a run leaves behind (screen dump, screenshot,
+// speaker log, WAV recording, ...). Each takes what the machine offers as
+// machine time passes (a frame at every retrace, the speaker's changes and
+// its sound as samples of the same synth on every recorder) and writes its
+// file at the end of the run. A new output is a new recorder and one line in
+// OpenRecorders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/video.h"
+
+struct Options;
+
+class Recorder {
+  public:
+    virtual ~Recorder() = default;
+    // Whether it takes frames; only then are they offered.
+    virtual bool WantsFrames() const { return false; }
+    // A vertical retrace began at machine time ticks (every 1/70 s of machine
+    // time, on either clock, changed or not), with the video state shown then.
+    virtual void Frame(const VideoUnit&, uint64_t) {}
+    // What the speaker sounds changed at machine time ticks: on or off, and
+    // the divisor of the 1,193,181 Hz timer that gives its frequency.
+    virtual void SpeakerChanged(bool, uint16_t, uint64_t) {}
+    // Whether it takes the speaker's sound; only then is it synthesised.
+    virtual bool WantsSamples() const { return false; }
+    // The speaker's sound from machine time 0 on, SynthRate mono samples, each
+    // call going on from the last.
+    virtual void Samples(const int16_t*, size_t) {}
+    // The run ended at machine time ticks with this screen: the output is
+    // finished, each failure added to failures as a message.
+    virtual void End(const VideoUnit& video, uint64_t ticks,
+                     std::vector<std::string>& failures) = 0;
+};
+
+using RecorderList = std::vector<std::unique_ptr<Recorder>>;
+
+// The recorders the options ask for, in the order they end. False with a
+// message when an output cannot be started (nothing is left behind then).
+bool OpenRecorders(const Options& options, RecorderList& recorders, std::string& error);
+
+std::unique_ptr<Recorder> DumpRecorder(const std::string& path);
+std::unique_ptr<Recorder> ScreenshotRecorder(const std::string& path);
+std::unique_ptr<Recorder> SpeakerLogRecorder(const std::string& path, std::string& error);
+// A WAV file holds at most limit samples; what comes after is dropped with a message.
+std::unique_ptr<Recorder> WavRecorder(const std::string& path, uint64_t limit, std::string& error);
+// A video of the screen and the speaker (video_file.h has the formats).
+std::unique_ptr<Recorder> VideoRecorder(const std::string& path, const VideoUnit& video,
+                                        std::string& error);
+
+// A WAV file's sizes are 32-bit counts of bytes after the first 8, so the
+// 16-bit mono data may hold this many samples, 13 h 31 min at 44.1 kHz.
+inline constexpr uint64_t MaxWavSamples = (UINT32_MAX - 36) / 2;
