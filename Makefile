@@ -68,7 +68,7 @@ package: deps-test
 	cmake --preset package $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset package -j$(JOBS)
 	cd build/package && cpack
-	bash dist/check-package.sh build/package/morvik_*.deb
+	bash dist/check-package.sh build/package/*.deb
 
 install: build-programs
 	cmake --build --preset $(PRESET) -j$(JOBS) --target dist

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Checks a built .deb as a user and a distribution would: lintian finds no
-# error or warning; unpacked into a temporary root, its programs run, its
-# manual pages render without warnings, and its desktop entries and AppStream
+# Checks the built .deb files as a user and a distribution would: lintian
+# finds no error or warning; unpacked together into a temporary root, the
+# programs run (and record, where the recording package is there), the
+# manual pages render without warnings, and the desktop entries and AppStream
 # metadata validate.
+#   bash dist/check-package.sh PACKAGE.deb...
 set -euo pipefail
-deb=${1:?usage: check-package.sh PACKAGE.deb}
+[ $# -gt 0 ] || { echo "usage: check-package.sh PACKAGE.deb..." >&2; exit 2; }
 
-lintian --fail-on error,warning "$deb"
+lintian --fail-on error,warning "$@"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg -x "$deb" "$root"
+for deb in "$@"; do dpkg -x "$deb" "$root"; done
 for program in morvik-viewer morvik-intro; do
   "$root/usr/bin/$program" --version | head -n 1
 done
+if compgen -G "$root/usr/lib/*/morvik/morvik-record.so" >/dev/null; then
+  (cd "$root" && usr/bin/morvik-intro --display=headless --keys=+500 --record=intro.webm) ||
+    [ $? -eq 3 ]
+  [ -s "$root/intro.webm" ] || { echo "the unpacked programs recorded nothing" >&2; exit 1; }
+  echo "intro.webm: recorded with the unpacked module"
+fi
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   if [ -n "$warnings" ]; then
@@ -24,4 +32,4 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-echo "$(basename "$deb"): lintian clean, programs run, pages render, desktop files valid"
+echo "$(basename -a "$@" | tr '\n' ' ')lintian clean; programs run, pages render, desktop files valid"

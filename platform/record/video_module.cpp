@@ -1,13 +1,14 @@
 // The video file operations of the program: the format checks here, the
-// encoding in the module, loaded at the first recording. The module is
-// looked for where the build made it, then where it is installed beside the
-// programs.
+// encoding in the module, loaded at the first recording. A program in the
+// build tree loads the module the build made; an installed one the module
+// installed beside it.
 #include "platform/record/video_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "platform/record/video_file.h"
 
@@ -21,13 +22,17 @@ struct ModuleState {
 
 ModuleState Module;
 
-std::string InstalledModule() {
+// An installed program never loads a module from where it was built.
+std::string ModulePath() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "";
-    std::string programs(self, static_cast<size_t>(n));
-    programs.erase(programs.rfind('/'));
-    return programs + "/" + MORVIK_RECORD_MODULE_FROM_PROGRAMS;
+    std::string program(self, static_cast<size_t>(n));
+    char* build = realpath(MORVIK_BUILD_DIR, nullptr);  // the program's path has no links either
+    bool inBuild = build && program.rfind(std::string(build) + "/", 0) == 0;
+    std::free(build);
+    if (inBuild) return MORVIK_RECORD_MODULE_BUILT;
+    return program.substr(0, program.rfind('/')) + "/" + MORVIK_RECORD_MODULE_FROM_PROGRAMS;
 }
 
 const VideoFileOps* LoadModule(std::string& error) {
@@ -38,7 +43,7 @@ const VideoFileOps* LoadModule(std::string& error) {
             Module.Error =
                 "this build has no video recording (it was built without FFmpeg's libraries)";
         } else {
-            std::string path = access(built.c_str(), R_OK) == 0 ? built : InstalledModule();
+            std::string path = ModulePath();
             void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             auto entry =
                 handle
