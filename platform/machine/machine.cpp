@@ -123,11 +123,11 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    // A program that browses a folder, given none and started where there is
-    // no art, shows the sample pack and says so.
     std::string start, startFile;
     if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
         fail(message);
+    // A program that browses a folder, given none and started where there is
+    // no art, shows the sample pack and says so.
     if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
