@@ -2,7 +2,7 @@
 // own lister: a 10 MB ZIP of 200 art files opened to the first menu frame in
 // an 80x50 pseudo-terminal; an archive of 100,000 entries listed in-process
 // and by `bsdtar -tf` in the same run; the peak resident memory of the viewer
-// showing a 2 GB entry at full speed.
+// showing a 2 GB entry at full speed, and at the menu of 100,000 entries.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -114,8 +114,8 @@ struct Packs {
         Root = fs::temp_directory_path() / ("morvik-archive-bench-" + std::to_string(getpid()));
         fs::create_directories(Root);
         // The real art and the sample pack one after the other, without
-        // their end-of-text marks; each of the 200 files takes 300 KB of it
-        // from its own starting place.
+        // their end-of-text marks; each of the 200 files takes 210 KB of it
+        // from its own starting place (about 10 MB compressed in all).
         std::string art;
         std::vector<fs::path> files;
         for (const char* dir : {REALART_DIR, ART_DIR})
@@ -129,10 +129,10 @@ struct Packs {
         std::vector<MadeEntry> pieces = {{"FILE_ID.DIZ", "Bench pack: 200 pieces\r\n"}};
         for (int i = 0; i < 200; i++) {
             std::string body;
-            for (size_t at = static_cast<size_t>(i) * 7919 % art.size(); body.size() < 300000;
+            for (size_t at = static_cast<size_t>(i) * 7919 % art.size(); body.size() < 210000;
                  at = 0)
                 body += art.substr(at);
-            body.resize(300000);
+            body.resize(210000);
             char name[16];
             std::snprintf(name, sizeof name, "P%03d.ANS", i);
             pieces.push_back({name, "+Bench\r\nPiece " + std::to_string(i) + "\r\n" + body});
@@ -168,26 +168,43 @@ const Packs& ThePacks() {
 // The list box's left side: drawn only by the title screen of the menu.
 const std::string MenuMark = "\xe2\x94\x82";
 
-// From the start of the viewer on the ZIP to its first menu frame.
+// From the start of the viewer on the ZIP to its first menu frame, and on
+// to the file list, for which the catalogue reads the head and the end of
+// all 200 files.
 void OpenPackToMenu(benchmark::State& state) {
-    std::vector<double> ms;
+    std::vector<double> menu, list;
     for (auto _ : state) {
         Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
                          "--drive=" + ThePacks().ArtPack, "--keys=+3000 Esc"},
                         ThePacks().Root.string(), true);
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
-        if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
+        if (shown) menu.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
+        int64_t listed = ReadUntil(c, "P000.ANS", 5000000000);
+        if (listed) list.push_back(static_cast<double>(listed - c.StartNs) / 1e6);
         Stop(c);
     }
     state.counters["zip_mb"] = static_cast<double>(ThePacks().ArtPackBytes) / 1e6;
-    state.counters["median_ms"] = Percentile(ms, 0.5);
-    state.counters["max_ms"] = Percentile(ms, 1.0);
+    state.counters["menu_median_ms"] = Percentile(menu, 0.5);
+    state.counters["menu_max_ms"] = Percentile(menu, 1.0);
+    state.counters["list_median_ms"] = Percentile(list, 0.5);
+    state.counters["list_max_ms"] = Percentile(list, 1.0);
 }
 
-// The archive of 100,000 entries mounted and every folder listed, against
-// `bsdtar -tf` on it, in turns.
+// The archive of 100,000 entries mounted, against `bsdtar -tf` on it, in
+// turns. The store names the time zone (TZ) so that libarchive's time
+// conversions read it once; bsdtar is timed as it runs by default and with
+// the same TZ.
+double RunBsdtar(bool namedZone) {
+    std::vector<std::string> command = {"bsdtar", "-tf", ThePacks().ManyEntries};
+    if (namedZone) command.insert(command.begin(), {"env", "TZ=:/etc/localtime"});
+    Child c = Start(command, ThePacks().Root.string(), false);
+    int status = 0;
+    waitpid(c.Pid, &status, 0);
+    return static_cast<double>(HostNowNs() - c.StartNs) / 1e6;
+}
+
 void ListManyEntries(benchmark::State& state) {
-    std::vector<double> ours, bsdtar;
+    std::vector<double> ours, bsdtar, bsdtarZone;
     size_t entries = 0;
     for (auto _ : state) {
         int64_t from = HostNowNs();
@@ -201,28 +218,35 @@ void ListManyEntries(benchmark::State& state) {
             entries = store.Nodes.size() - 1;
         }
         ours.push_back(static_cast<double>(HostNowNs() - from) / 1e6);
-        Child c = Start({"bsdtar", "-tf", ThePacks().ManyEntries}, ThePacks().Root.string(), false);
-        int status = 0;
-        waitpid(c.Pid, &status, 0);
-        bsdtar.push_back(static_cast<double>(HostNowNs() - c.StartNs) / 1e6);
+        bsdtar.push_back(RunBsdtar(false));
+        bsdtarZone.push_back(RunBsdtar(true));
     }
+    double fastest = std::min(Percentile(bsdtar, 0.5), Percentile(bsdtarZone, 0.5));
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["ours_median_ms"] = Percentile(ours, 0.5);
     state.counters["bsdtar_median_ms"] = Percentile(bsdtar, 0.5);
-    state.counters["ratio"] = Percentile(ours, 0.5) / Percentile(bsdtar, 0.5);
+    state.counters["bsdtar_tz_median_ms"] = Percentile(bsdtarZone, 0.5);
+    state.counters["ratio_to_fastest"] = Percentile(ours, 0.5) / fastest;
 }
 
 // The peak resident memory of the viewer after 5 s of showing the 2 GB entry
-// at full speed.
-void PeakMemoryBigEntry(benchmark::State& state) {
+// at full speed, and with the archive of 100,000 entries at its menu.
+void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
                          "--drive=" + ThePacks().BigEntry, "--keys=Enter +6000 Esc Esc"},
                         ThePacks().Root.string(), true);
         ReadUntil(c, "", 5000000000);
-        state.counters["viewer_peak_mb"] = StatusMb(c.Pid, "VmHWM");
-        state.counters["viewer_own_mb"] = StatusMb(c.Pid, "RssAnon");
+        state.counters["big_entry_peak_mb"] = StatusMb(c.Pid, "VmHWM");
+        state.counters["big_entry_own_mb"] = StatusMb(c.Pid, "RssAnon");
         Stop(c);
+        Child m = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
+                         "--drive=" + ThePacks().ManyEntries, "--keys=+4000 Esc"},
+                        ThePacks().Root.string(), true);
+        ReadUntil(m, "", 3000000000);
+        state.counters["many_entries_peak_mb"] = StatusMb(m.Pid, "VmHWM");
+        state.counters["many_entries_own_mb"] = StatusMb(m.Pid, "RssAnon");
+        Stop(m);
     }
 }
 
@@ -235,9 +259,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ListManyEntries", ListManyEntries)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PeakMemoryBigEntry", PeakMemoryBigEntry)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("PeakMemory", PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,10 +3,12 @@
 // component (never empty, ".", ".." or holding a separator) and every folder
 // lists its nodes once, in byte order; then every file opens or fails with a
 // reason, reads to its end or to where it breaks, and reads the same bytes a
-// second time.
+// second time; a seek to near its end and back to its start, where allowed,
+// finds the same bytes there.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -18,20 +20,36 @@ namespace {
 constexpr size_t MaxFilesRead = 32;
 constexpr size_t MaxBytesRead = 1 << 20;
 
+std::string ReadOn(ArchiveStore& s, int file, size_t most) {
+    std::string data;
+    uint8_t buffer[4096];
+    while (data.size() < most) {
+        size_t n = ArchiveRead(s, file, buffer, std::min(sizeof buffer, most - data.size()));
+        FUZZ_CHECK(n <= sizeof buffer);
+        if (n == 0) break;
+        data.append(reinterpret_cast<const char*>(buffer), n);
+    }
+    return data;
+}
+
 std::string ReadFile(ArchiveStore& s, uint32_t node, bool& opened) {
-    std::string error, data;
+    std::string error;
     int file = ArchiveOpen(s, node, error);
     opened = file >= 0;
     if (!opened) {
         FUZZ_CHECK(!error.empty());
-        return data;
+        return "";
     }
-    uint8_t buffer[4096];
-    while (data.size() < MaxBytesRead) {
-        size_t n = ArchiveRead(s, file, buffer, sizeof buffer);
-        FUZZ_CHECK(n <= sizeof buffer);
-        if (n == 0) break;
-        data.append(reinterpret_cast<const char*>(buffer), n);
+    std::string data = ReadOn(s, file, MaxBytesRead);
+    bool whole = data.size() < MaxBytesRead;
+    int64_t end = ArchiveSeek(s, file, -16, 2, error);
+    if (end >= 0 && whole && static_cast<uint64_t>(end) <= data.size()) {
+        std::string tail = ReadOn(s, file, 16);
+        FUZZ_CHECK(data.compare(static_cast<size_t>(end), tail.size(), tail) == 0);
+    }
+    if (ArchiveSeek(s, file, 0, 0, error) == 0) {
+        std::string head = ReadOn(s, file, 64);
+        FUZZ_CHECK(data.compare(0, head.size(), head) == 0 || head.size() > data.size());
     }
     ArchiveClose(s, file);
     return data;

@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // An empty folder below the root holds "." and ".." only.
             SearchRecord inside;
             std::string names;
-            for (int status = FindFirst(String255(("C:\\" + e.DosName + "\\*.*").c_str()),
-                                        AttrAny, inside);
+            for (int status =
+                     FindFirst(String255(("C:\\" + e.DosName + "\\*.*").c_str()), AttrAny, inside);
                  status == 0; status = FindNext(inside))
                 names += std::string(inside.Name.View()) + " ";
             FUZZ_CHECK(names == ". .. ");

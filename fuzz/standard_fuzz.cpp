@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
+    LeaveEngineSignalsToTheEngine();
     SetTextMode(ModeColor80 + ModeFont8x8);
     return 0;
 }

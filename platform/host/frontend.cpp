@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/host/host.h"
 
@@ -86,23 +85,4 @@ const HostFrontEnd* OpenFrontEnd(Display want, const HostSetup& setup, std::stri
     error = want == Display::Auto ? "no terminal or display: use --display=headless with --keys"
                                   : "no display can be opened";
     return nullptr;
-}
-
-int64_t HostNowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-uint64_t MachineTicksAt(const HostClock& clock, int64_t hostNs) {
-    if (!clock.Real) return clock.Ticks;
-    int64_t elapsed = hostNs - clock.BaseNs;
-    uint64_t ticks = elapsed > 0 ? static_cast<uint64_t>(elapsed) / 1000 * 7 +
-                                       static_cast<uint64_t>(elapsed) % 1000 * 7 / 1000
-                                 : 0;
-    return ticks > clock.Ticks ? ticks : clock.Ticks;
-}
-
-int64_t HostNsAt(const HostClock& clock, uint64_t ticks) {
-    return clock.BaseNs + static_cast<int64_t>(ticks / 7 * 1000 + ticks % 7 * 1000 / 7);
 }

@@ -164,6 +164,47 @@ void PutRun(const uint8_t* bytes, int length) {
     MarkScreenChanged();
 }
 
+// Most runs in art are a glyph or two between sequences: when they stand
+// inside the cursor's row, with no present check due and nothing pending,
+// they are written here and true is returned.
+bool WriteShortRun(const uint8_t* bytes, int length) {
+    ConsoleUnit& c = Con();
+    VideoUnit& v = Video();
+    if (c.CheckSnow || v.Kind == Adapter::Cga || TheMachine.Keyboard.BreakPending ||
+        c.WritesSincePresent + length >= PresentEvery || v.CursorX < c.WindowLeft - 1 ||
+        v.CursorX + length >= c.WindowRight)
+        return false;
+    for (int i = 0; i < length; i++)
+        if (IsControl(bytes[i])) return false;
+    TextCell* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX];
+    for (int i = 0; i < length; i++) cell[i] = TextCell{bytes[i], c.Attribute};
+    v.CursorX += length;
+    c.WritesSincePresent += length;
+    MarkScreenChanged();
+    return true;
+}
+
+[[gnu::noinline]] void WriteLongRun(const uint8_t* bytes, int length) {
+    // Snow waits and snow itself are a matter of each glyph's own moment.
+    if (Con().CheckSnow || Video().Kind == Adapter::Cga) {
+        for (int i = 0; i < length; i++) WriteChar(bytes[i]);
+        return;
+    }
+    while (length > 0) {
+        // Up to the next present check, or one byte when a Ctrl-Break waits
+        // to be acted on after it.
+        int n = static_cast<int>(PresentEvery - Con().WritesSincePresent);
+        if (length < n) n = length;
+        if (TheMachine.Keyboard.BreakPending) n = 1;
+        PutRun(bytes, n);
+        Con().WritesSincePresent += n;
+        if (Con().WritesSincePresent >= PresentEvery) PresentCheck();
+        if (TheMachine.Keyboard.BreakPending) CheckBreak();
+        bytes += n;
+        length -= n;
+    }
+}
+
 }  // namespace
 
 void ConsoleStart() {
@@ -267,41 +308,7 @@ void WriteChar(uint8_t b) {
 }
 
 void WriteBlock(const uint8_t* bytes, int length) {
-    // Snow waits and snow itself are a matter of each glyph's own moment.
-    if (Con().CheckSnow || Video().Kind == Adapter::Cga) {
-        for (int i = 0; i < length; i++) WriteChar(bytes[i]);
-        return;
-    }
-    ConsoleUnit& c = Con();
-    VideoUnit& v = Video();
-    // Most runs in art are a glyph or two between sequences, inside the row.
-    if (length <= 4 && !TheMachine.Keyboard.BreakPending &&
-        c.WritesSincePresent + length < PresentEvery && v.CursorX >= c.WindowLeft - 1 &&
-        v.CursorX + length < c.WindowRight) {
-        bool glyphs = true;
-        for (int i = 0; i < length; i++) glyphs = glyphs && !IsControl(bytes[i]);
-        if (glyphs) {
-            TextCell* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX];
-            for (int i = 0; i < length; i++) cell[i] = TextCell{bytes[i], c.Attribute};
-            v.CursorX += length;
-            c.WritesSincePresent += length;
-            MarkScreenChanged();
-            return;
-        }
-    }
-    while (length > 0) {
-        // Up to the next present check, or one byte when a Ctrl-Break waits
-        // to be acted on after it.
-        int n = static_cast<int>(PresentEvery - Con().WritesSincePresent);
-        if (length < n) n = length;
-        if (TheMachine.Keyboard.BreakPending) n = 1;
-        PutRun(bytes, n);
-        Con().WritesSincePresent += n;
-        if (Con().WritesSincePresent >= PresentEvery) PresentCheck();
-        if (TheMachine.Keyboard.BreakPending) CheckBreak();
-        bytes += n;
-        length -= n;
-    }
+    if (length > 4 || !WriteShortRun(bytes, length)) WriteLongRun(bytes, length);
 }
 
 void WriteText(const String255& text) {

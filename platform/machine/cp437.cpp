@@ -2,7 +2,7 @@
 // 0x7F included, as UTF-8, and the way back from a Unicode code point.
 #include <cstdint>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/cp437.h"
 
 namespace {
 

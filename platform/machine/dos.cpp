@@ -168,6 +168,7 @@ std::shared_ptr<const DosListing> Listing(const DrivePath& folder) {
         return nullptr;
     }
     listing->Version = version;
+    listing->Folder = folder;
     listing->ByDosName.reserve(listing->Entries.size());
     for (size_t i = 0; i < listing->Entries.size(); i++)
         listing->ByDosName.emplace(listing->Entries[i].DosName, i);
@@ -261,6 +262,15 @@ int NextMatch(SearchRecord& record, DosSearchSlot& slot) {
         record.Size = e.Size;
         record.Attribute = e.Attribute;
         record.Time = e.Time;
+        // A file rewritten in place leaves its folder as it was: its size and
+        // time are asked for as it is found.
+        DriveEntry now;
+        if (e.StoreName != "." && e.StoreName != ".." &&
+            Store().Find(Inside(slot.Listing->Folder, e.StoreName), now)) {
+            DosDirEntry current = EntryOf(e.StoreName, now);
+            record.Size = current.Size;
+            record.Time = current.Time;
+        }
         return 0;
     }
     slot = DosSearchSlot{};

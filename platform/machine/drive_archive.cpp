@@ -698,3 +698,18 @@ bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string
     mount.Store = std::make_unique<ArchiveDriveStore>(std::move(store), name);
     return true;
 }
+
+bool IsArchive(const std::string& path) {
+    ArchiveStore probe;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    probe.Descriptor = fd;
+    probe.FileSize = static_cast<uint64_t>(st.st_size);
+    probe.FileTime = st.st_mtime;
+    std::string error;
+    return StartReader(probe, probe.Readers[0], error);
+}

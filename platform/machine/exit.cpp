@@ -105,11 +105,20 @@ void InstallSignalHandlers() {
     sigemptyset(&sa.sa_mask);
     // Every signal whose default would end the process ends it through the
     // orderly way out, so the outputs are written and the terminal given back
-    // (the faults of the program itself are the front end's to catch).
+    // (the faults of the program itself are the front end's to catch). A
+    // signal ignored when the program started (nohup, a background job) stays
+    // ignored, and one that a program embedding the machine handles (a fuzzing
+    // engine's timer) stays its own.
+    auto take = [&](int s) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) == 0 &&
+            (old.sa_handler == SIG_DFL || old.sa_handler == OnSignal))
+            sigaction(s, &sa, nullptr);
+    };
     for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
                   SIGPROF, SIGPWR, SIGIO, SIGSTKFLT})
-        sigaction(s, &sa, nullptr);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; s++) sigaction(s, &sa, nullptr);
+        take(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; s++) take(s);
     // A write to a closed pipe or past the file size limit fails and is told like any other.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);

@@ -123,16 +123,23 @@ void StartMachine(int argc, char** argv, const char* program, const char* pathAr
     };
     if (parsed == 2) fail(message);
     if (!ParseKeyScript(m.Opts.Keys, m.Script.Tokens, message)) fail(message);
-    std::string start, startFile;
+    std::string start, startFile, drive = m.Opts.Drive;
     if (!m.Opts.Path.empty() && !ResolveStartPath(m.Opts.Path, start, startFile, message))
         fail(message);
+    // A pack given as the path is the drive, shown from its root.
+    if (!startFile.empty() && IsArchive(m.Opts.Path)) {
+        if (!drive.empty()) fail("an archive as the path is drive C: itself; leave out --drive");
+        drive = m.Opts.Path;
+        start.clear();
+        startFile.clear();
+    }
     // A program that browses a folder, given none and started where there is
     // no art, shows the sample pack and says so.
-    if (pathArgument && m.Opts.Drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
+    if (pathArgument && drive.empty() && m.Opts.Path.empty() && !CurrentFolderHasArt()) {
         start = SamplePack();
         if (!start.empty()) TellUser("no art in this folder: showing the sample pack in " + start);
     }
-    if (!DosMount(m.Opts.Drive, message, start)) fail(message);
+    if (!DosMount(drive, message, start)) fail(message);
     if (!m.Opts.Render.empty() && startFile.empty())
         fail("--render needs the path of an art file to draw");
     // A picture is drawn without showing the PC anywhere.

@@ -103,6 +103,7 @@ struct DosDirEntry {
 // A folder's entries as DOS shows them, made once per change of the folder.
 struct DosListing {
     uint64_t Version = 0;  // the store's change token when it was taken
+    DrivePath Folder;
     std::vector<DosDirEntry> Entries;
     std::unordered_map<std::string, size_t> ByDosName;  // place in Entries
 };

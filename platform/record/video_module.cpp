@@ -38,23 +38,16 @@ std::string ModulePath() {
 const VideoFileOps* LoadModule(std::string& error) {
     if (!Module.Tried) {
         Module.Tried = true;
-        std::string built = MORVIK_RECORD_MODULE_BUILT;
-        if (built.empty()) {
-            Module.Error =
-                "this build has no video recording (it was built without FFmpeg's libraries)";
-        } else {
-            std::string path = ModulePath();
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            auto entry =
-                handle
-                    ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))
-                    : nullptr;
-            if (entry) Module.Ops = entry();
-            if (!Module.Ops) {
-                const char* why = dlerror();
-                Module.Error = "cannot load the video recording module " + path + ": " +
-                               (why ? why : "it has no entry");
-            }
+        std::string path = ModulePath();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry =
+            handle ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))
+                   : nullptr;
+        if (entry) Module.Ops = entry();
+        if (!Module.Ops) {
+            const char* why = dlerror();
+            Module.Error = "cannot load the video recording module " + path + ": " +
+                           (why ? why : "it has no entry");
         }
     }
     error = Module.Error;

@@ -110,6 +110,23 @@ TEST(ArchiveDrive, BrowsesAPackAsItBrowsesTheSameFilesInAFolder) {
     EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/deep.json"), 1, 1, 1), "x");
 }
 
+// `viewer PACK.ZIP` is `viewer --drive=PACK.ZIP`; giving both is refused.
+TEST(ArchiveDrive, ThePathArgumentMayBeAnArchive) {
+    Pack pack(PackEntries(), {"7zip"}, "PACK.7Z");
+    std::string byPath = pack.Folder.Path + "/path.json",
+                byDrive = pack.Folder.Path + "/drive.json";
+    RunResult r = RunProgram("viewer", {pack.Path, "--keys=+10 snap:" + byPath + " Esc"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    r = RunOnArchive(pack.Path, "+10 snap:" + byDrive + " Esc");
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(Rows(ReadSnap(byPath)), Rows(ReadSnap(byDrive)));
+    EXPECT_EQ(DumpBytes(ReadSnap(byPath), 13, 6, 73), ListLine("NEWS.LIT", "Rook", "Pack news"));
+
+    r = RunProgram("viewer", {"--drive=" + pack.Folder.Path, pack.Path});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr, "viewer: an archive as the path is drive C: itself; leave out --drive\n");
+}
+
 TEST(ArchiveDrive, F8ShowsThePacksDescription) {
     Pack pack(PackEntries());
     std::string box = pack.Folder.Path + "/box.json", after = pack.Folder.Path + "/after.json";

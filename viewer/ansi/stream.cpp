@@ -208,10 +208,18 @@ void PutAnsiChar(uint8_t b) {
                     continue;
                 }
             } else if (!(ByteRoles[bytes[i]] & EndsText)) {
+                // A lone glyph before a sequence costs less by itself than a
+                // block's setup.
+                if (i + 1 == length || bytes[i + 1] == Esc) {
+                    WriteChar(bytes[i++]);
+                    continue;
+                }
+                // ESC, TAB and FF are below the space: short runs are looked
+                // at byte by byte, long ones eight bytes at a time.
                 int end = i + 1;
-                while (end < length && bytes[end] >= 0x20 && end - i < 8) end++;
                 for (;;) {
-                    end = SkipPrintable(bytes, end, length);  // ESC, TAB and FF are below the space
+                    while (end < length && bytes[end] >= 0x20 && end - i < 8) end++;
+                    if (end < length && bytes[end] >= 0x20) end = SkipPrintable(bytes, end, length);
                     if (end == length || (ByteRoles[bytes[end]] & EndsText)) break;
                     end++;
                 }

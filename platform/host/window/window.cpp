@@ -458,10 +458,10 @@ constexpr HostFrontEnd Window = {"window", true, OpenWindow, Present, Wait, Spea
 
 }  // namespace
 
-const HostFrontEnd* WindowFrontEnd(std::string&) {
+const HostFrontEnd* WindowInModule() {
     return &Window;
 }
 
-WindowState* OpenWindowState() {
+WindowState* WindowStateInModule() {
     return Open;
 }

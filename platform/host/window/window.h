@@ -7,6 +7,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/render.h"
+#include "platform/host/window/module.h"
 
 struct WindowState {
     HostSetup Setup;
@@ -28,6 +29,3 @@ struct WindowState {
     // run ends like a hang-up, and nothing more is asked of the display.
     volatile bool DisplayLost = false;
 };
-
-// The record while the window is open, else null (the tests look inside).
-WindowState* OpenWindowState();

@@ -1,0 +1,96 @@
+// The program's side of the window and sound module: the window front end
+// and the sound device are loaded the first time they are asked for. The
+// module is looked for where the build made it, then where it is installed
+// beside the programs.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/host/window/audio.h"
+#include "platform/host/window/module.h"
+
+namespace {
+
+struct ModuleState {
+    bool Tried = false;
+    const WindowModule* Given = nullptr;
+    std::string Error;
+    bool SpeakerOn = false;  // the speaker as last told, for a device opened later
+    uint16_t Divisor = 0;
+};
+
+ModuleState Loaded;
+
+constexpr WindowServices Services = {RenderScreen, LoadFonts};
+
+std::string InstalledModule() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string programs(self, static_cast<size_t>(n));
+    programs.erase(programs.rfind('/'));
+    return programs + "/" + MORVIK_WINDOW_MODULE_FROM_PROGRAMS;
+}
+
+const WindowModule* Load(std::string& error) {
+    if (!Loaded.Tried) {
+        Loaded.Tried = true;
+        std::string built = MORVIK_WINDOW_MODULE_BUILT;
+        std::string path = access(built.c_str(), R_OK) == 0 ? built : InstalledModule();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry = handle
+                         ? reinterpret_cast<WindowModuleEntryType>(dlsym(handle, WindowModuleEntry))
+                         : nullptr;
+        if (entry) Loaded.Given = entry(&Services);
+        if (!Loaded.Given) {
+            const char* why = dlerror();
+            Loaded.Error = "cannot load the window and sound module " + path + ": " +
+                           (why ? why : "it has no entry");
+        }
+    }
+    error = Loaded.Error;
+    return Loaded.Given;
+}
+
+}  // namespace
+
+const HostFrontEnd* WindowFrontEnd(std::string& error) {
+    const WindowModule* m = Load(error);
+    return m ? m->Window : nullptr;
+}
+
+WindowState* OpenWindowState() {
+    return Loaded.Given ? Loaded.Given->State() : nullptr;
+}
+
+void AudioOpen(const HostSetup& setup, uint64_t ticks) {
+    // Without sound there is nothing to load.
+    if (!setup.Sound) return;
+    std::string error;
+    const WindowModule* m = Load(error);
+    if (!m) return;
+    // The speaker may already be sounding.
+    m->AudioSpeakerChanged(Loaded.SpeakerOn, Loaded.Divisor, ticks);
+    m->AudioOpen(setup, ticks);
+}
+
+void AudioSpeakerChanged(bool on, uint16_t divisor, uint64_t ticks) {
+    Loaded.SpeakerOn = on;
+    Loaded.Divisor = divisor;
+    if (Loaded.Given) Loaded.Given->AudioSpeakerChanged(on, divisor, ticks);
+}
+
+void AudioFeed(const HostClock& clock) {
+    if (Loaded.Given) Loaded.Given->AudioFeed(clock);
+}
+
+int64_t AudioNextWakeNs(int64_t nowNs) {
+    return Loaded.Given ? Loaded.Given->AudioNextWakeNs(nowNs) : INT64_MAX;
+}
+
+void AudioClose() {
+    Loaded.SpeakerOn = false;
+    Loaded.Divisor = 0;
+    if (Loaded.Given) Loaded.Given->AudioClose();
+}
