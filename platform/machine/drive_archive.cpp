@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t BlockBytes = 16 * 1024;
 constexpr size_t HeadBytes = 4096;
+constexpr size_t TailBytes = 20 * 1024;
 constexpr size_t MaxPathBytes = 1024;
 constexpr size_t MaxNameBytes = 255;
 constexpr size_t MaxDepth = 32;
@@ -236,6 +237,7 @@ struct TreeBuilder {
             return;
         }
         it->second = static_cast<uint32_t>(Store.Nodes.size());
+        Store.NodeOfHeader[header] = it->second;
         ArchiveNode node;
         node.Name = parts.back();
         node.SizeKnown = archive_entry_size_is_set(entry);
@@ -257,6 +259,78 @@ struct TreeBuilder {
 };
 
 // ---- Reading an entry ---------------------------------------------------------------------
+
+// What the cache keeps of a node, or null.
+std::shared_ptr<const ArchiveKept> Cached(ArchiveStore& s, uint32_t node) {
+    for (ArchiveCachedEntry& c : s.Cache)
+        if (c.Node == node) {
+            c.LastUse = ++s.UseCounter;
+            return c.Kept;
+        }
+    return nullptr;
+}
+
+// Keeps what was read of a node, putting out the entries used longest ago
+// to make room; files still reading them keep theirs until they close.
+std::shared_ptr<const ArchiveKept> Keep(ArchiveStore& s, uint32_t node, ArchiveKept kept) {
+    auto shared = std::make_shared<const ArchiveKept>(std::move(kept));
+    auto bytes = [](const ArchiveKept& k) { return k.Head.size() + k.Tail.size(); };
+    for (auto it = s.Cache.begin(); it != s.Cache.end(); ++it)
+        if (it->Node == node) {
+            s.CacheBytes -= bytes(*it->Kept);
+            s.Cache.erase(it);
+            break;
+        }
+    while (!s.Cache.empty() && s.CacheBytes + bytes(*shared) > ArchiveCacheBytes) {
+        auto oldest =
+            std::min_element(s.Cache.begin(), s.Cache.end(),
+                             [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
+                                 return a.LastUse < b.LastUse;
+                             });
+        s.CacheBytes -= bytes(*oldest->Kept);
+        s.Cache.erase(oldest);
+    }
+    s.Cache.push_back({node, shared, ++s.UseCounter});
+    s.CacheBytes += bytes(*shared);
+    return shared;
+}
+
+// The reader stands at a header it is about to pass without a use for its
+// data: since passing it decompresses it anyway, its first and last bytes
+// are kept on the way (the whole of it when small).
+void KeepPassed(ArchiveStore& s, ArchiveReader& r) {
+    uint32_t node = r.Header < static_cast<int64_t>(s.NodeOfHeader.size())
+                        ? s.NodeOfHeader[static_cast<size_t>(r.Header)]
+                        : 0;
+    if (node == 0 || r.Consumed > 0 || Cached(s, node)) return;
+    ArchiveKept kept;
+    std::string tail;  // the last TailBytes, as a ring
+    uint64_t size = 0;
+    uint8_t buffer[16384];
+    for (;;) {
+        la_ssize_t n = archive_read_data(r.Handle, buffer, sizeof buffer);
+        if (n < 0) return;  // the walk finds the damage on its own
+        if (n == 0) break;
+        for (la_ssize_t i = 0; i < n; i++, size++) {
+            if (kept.Head.size() < HeadBytes) kept.Head += static_cast<char>(buffer[i]);
+            if (tail.size() < TailBytes)
+                tail += static_cast<char>(buffer[i]);
+            else
+                tail[size % TailBytes] = static_cast<char>(buffer[i]);
+        }
+    }
+    r.Consumed = size;
+    size_t at = tail.size() < TailBytes ? 0 : static_cast<size_t>(size % TailBytes);
+    std::string last = tail.substr(at) + tail.substr(0, at);
+    if (size <= HeadBytes + TailBytes) {
+        kept.Whole = true;
+        if (size > HeadBytes) kept.Head += last.substr(last.size() - (size - HeadBytes));
+    } else {
+        kept.Tail = std::move(last);
+        kept.Size = size;
+    }
+    Keep(s, node, std::move(kept));
+}
 
 // A reader for `file`: the one it has, else a free one standing before its
 // entry (it only has to go on), else the one used longest ago.
@@ -289,6 +363,7 @@ bool Reach(ArchiveStore& s, int file, ArchiveReader& r, uint64_t position, std::
         }
         archive_entry* entry = nullptr;
         while (r.Header < static_cast<int64_t>(node.Header)) {
+            if (s.SkipsDecompress && r.Header >= 0) KeepPassed(s, r);
             int status = NextHeader(r, entry);
             if (status == ARCHIVE_EOF || status == ARCHIVE_FATAL) {
                 error = status == ARCHIVE_EOF ? "the archive has changed since it was opened"
@@ -340,34 +415,6 @@ la_ssize_t ReadData(ArchiveStore& s, int file, uint8_t* buffer, size_t count, st
     return n;
 }
 
-// A small entry's data from the cache, or null.
-std::shared_ptr<const std::string> Cached(ArchiveStore& s, uint32_t node) {
-    for (ArchiveCachedEntry& c : s.Cache)
-        if (c.Node == node) {
-            c.LastUse = ++s.UseCounter;
-            return c.Data;
-        }
-    return nullptr;
-}
-
-// Keeps a small entry's data, putting out the entries used longest ago to
-// make room; files still reading them keep theirs until they close.
-std::shared_ptr<const std::string> Keep(ArchiveStore& s, uint32_t node, std::string data) {
-    auto kept = std::make_shared<const std::string>(std::move(data));
-    while (!s.Cache.empty() && s.CacheBytes + kept->size() > ArchiveCacheBytes) {
-        auto oldest =
-            std::min_element(s.Cache.begin(), s.Cache.end(),
-                             [](const ArchiveCachedEntry& a, const ArchiveCachedEntry& b) {
-                                 return a.LastUse < b.LastUse;
-                             });
-        s.CacheBytes -= oldest->Data->size();
-        s.Cache.erase(oldest);
-    }
-    s.Cache.push_back({node, kept, ++s.UseCounter});
-    s.CacheBytes += kept->size();
-    return kept;
-}
-
 }  // namespace
 
 ArchiveStore::~ArchiveStore() {
@@ -410,6 +457,7 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
     while (r.Header + 1 < static_cast<int64_t>(ArchiveMaxEntries)) {
         status = NextHeader(r, entry);
         if (status == ARCHIVE_EOF || status == ARCHIVE_FATAL) break;
+        s.NodeOfHeader.push_back(0);
         if (status == ARCHIVE_FAILED)
             Note(s, archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "an entry",
                  "left out: " + ReaderError(r.Handle, "cannot be read"));
@@ -423,11 +471,16 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
             ArchiveUnmount(s);
             return false;
         }
-        Note(s, "", "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
+        Note(s, "",
+             "only the first " + std::to_string(r.Header + 1) + " entries can be read: " + why);
     } else if (status != ARCHIVE_EOF) {
         Note(s, s.HostPath,
              "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
     }
+    int format = archive_format(r.Handle) & ARCHIVE_FORMAT_BASE_MASK;
+    s.SkipsDecompress = archive_filter_count(r.Handle) > 1 || format == ARCHIVE_FORMAT_7ZIP ||
+                        format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
+                        format == ARCHIVE_FORMAT_CAB;
     tree.SortFolders();
     CloseReader(r);
     return true;
@@ -441,6 +494,8 @@ void ArchiveUnmount(ArchiveStore& s) {
     for (ArchiveFile& f : s.Files) f = ArchiveFile{};
     s.Cache.clear();
     s.CacheBytes = 0;
+    s.NodeOfHeader.clear();
+    s.SkipsDecompress = false;
     if (s.Descriptor >= 0) close(s.Descriptor);
     s.Descriptor = -1;
     s.Nodes.clear();
@@ -475,18 +530,19 @@ int ArchiveOpen(ArchiveStore& s, uint32_t node, std::string& error) {
     f = ArchiveFile{};
     f.Open = true;
     f.Node = node;
-    const ArchiveNode& n = s.Nodes[node];
-    bool small = n.SizeKnown && n.Size <= ArchiveCachedEntryBytes;
-    if (small && (f.Data = Cached(s, node))) return file;
+    if ((f.Kept = Cached(s, node))) return file;
     // A small entry is read whole; of a larger one the first block. Either
     // way an entry of a method libarchive does not know, or an encrypted
     // one, fails here rather than in the middle.
-    std::string data;
-    data.resize(small ? static_cast<size_t>(n.Size) : HeadBytes);
+    const ArchiveNode& n = s.Nodes[node];
+    bool small = n.SizeKnown && n.Size <= ArchiveCachedEntryBytes;
+    ArchiveKept kept;
+    kept.Whole = small;
+    kept.Head.resize(small ? static_cast<size_t>(n.Size) : HeadBytes);
     size_t got = 0;
-    while (got < data.size()) {
-        la_ssize_t part = ReadData(s, file, reinterpret_cast<uint8_t*>(data.data()) + got,
-                                   data.size() - got, error);
+    while (got < kept.Head.size()) {
+        la_ssize_t part = ReadData(s, file, reinterpret_cast<uint8_t*>(kept.Head.data()) + got,
+                                   kept.Head.size() - got, error);
         if (part < 0) {
             Note(s, n.Path, "cannot be read: " + error);
             f = ArchiveFile{};
@@ -497,14 +553,14 @@ int ArchiveOpen(ArchiveStore& s, uint32_t node, std::string& error) {
         f.Position = got;
         if (!small) break;
     }
-    data.resize(got);
+    kept.Head.resize(got);
     f.Position = 0;
     if (small) {
         for (ArchiveReader& r : s.Readers)
             if (r.Owner == file) r.Owner = -1;
-        f.Data = Keep(s, node, std::move(data));
+        f.Kept = Keep(s, node, std::move(kept));
     } else {
-        f.Head = std::move(data);
+        f.Kept = std::make_shared<const ArchiveKept>(std::move(kept));
     }
     return file;
 }
@@ -513,14 +569,26 @@ size_t ArchiveRead(ArchiveStore& s, int file, uint8_t* buffer, size_t count) {
     if (file < 0 || file >= ArchiveMaxFiles || !s.Files[file].Open || count == 0) return 0;
     ArchiveFile& f = s.Files[file];
     const ArchiveNode& node = s.Nodes[f.Node];
-    const std::string* whole = f.Data ? f.Data.get() : nullptr;
-    uint64_t end = whole ? whole->size() : node.SizeKnown ? node.Size : UINT64_MAX;
+    const ArchiveKept& k = *f.Kept;
+    uint64_t end = k.Whole           ? k.Head.size()
+                   : !k.Tail.empty() ? k.Size
+                   : node.SizeKnown  ? node.Size
+                                     : UINT64_MAX;
     if (f.Position >= end) return 0;
     count = static_cast<size_t>(std::min<uint64_t>(count, end - f.Position));
-    const std::string* from = whole ? whole : f.Position < f.Head.size() ? &f.Head : nullptr;
+    // What is kept is handed out from memory; the rest comes from a stream.
+    const std::string* from = nullptr;
+    uint64_t start = 0;
+    if (f.Position < k.Head.size()) {
+        from = &k.Head;
+    } else if (!k.Tail.empty() && f.Position >= k.Size - k.Tail.size()) {
+        from = &k.Tail;
+        start = k.Size - k.Tail.size();
+    }
     if (from) {
-        size_t n = std::min(count, from->size() - static_cast<size_t>(f.Position));
-        std::memcpy(buffer, from->data() + f.Position, n);
+        size_t at = static_cast<size_t>(f.Position - start);
+        size_t n = std::min(count, from->size() - at);
+        std::memcpy(buffer, from->data() + at, n);
         f.Position += n;
         return n;
     }
@@ -544,14 +612,17 @@ int64_t ArchiveSeek(ArchiveStore& s, int file, int64_t offset, int whence, std::
     }
     ArchiveFile& f = s.Files[file];
     const ArchiveNode& node = s.Nodes[f.Node];
+    const ArchiveKept& k = *f.Kept;
+    bool sized = k.Whole || !k.Tail.empty() || node.SizeKnown;
+    uint64_t size = k.Whole ? k.Head.size() : !k.Tail.empty() ? k.Size : node.Size;
     int64_t base = 0;
     if (whence == 1) base = static_cast<int64_t>(f.Position);
     if (whence == 2) {
-        if (!f.Data && !node.SizeKnown) {
+        if (!sized) {
             error = "the entry's size is not known";
             return -1;
         }
-        base = static_cast<int64_t>(f.Data ? f.Data->size() : node.Size);
+        base = static_cast<int64_t>(size);
     }
     if (offset < -base || offset > INT64_MAX - base) {
         error = "seek outside the file";
@@ -559,15 +630,18 @@ int64_t ArchiveSeek(ArchiveStore& s, int file, int64_t offset, int whence, std::
     }
     uint64_t target = static_cast<uint64_t>(base + offset);
     // Only the data before a place in a stream leads there: a seek is as
-    // far as the bytes it would have to decompress allow.
-    if (!f.Data) {
+    // far as the bytes it would have to decompress allow, unless the place
+    // is in what is kept.
+    bool kept =
+        k.Whole || target <= k.Head.size() || (!k.Tail.empty() && target >= k.Size - k.Tail.size());
+    if (!kept) {
         uint64_t from = target >= f.Position ? f.Position : 0;
         if (target - from > ArchiveMaxSeekBytes) {
             error = "too far into a large entry of the archive to seek";
             return -1;
         }
-        if (target < f.Position) f.Ended = false;
     }
+    if (target < f.Position) f.Ended = false;
     f.Position = target;
     return static_cast<int64_t>(target);
 }

@@ -10,9 +10,12 @@
 // reader that must go back opens the archive again and skips to the entry.
 // A small entry is read whole when it is opened and kept in a bounded cache,
 // so that seeking in it (to read a record at its end) and opening it again
-// cost nothing. Memory stays bounded whatever the archive holds: a reader
-// buffers a block of the archive file, an open large entry a block of its
-// data, and the cache holds a few megabytes.
+// cost nothing. Where passing an entry means decompressing it anyway (a
+// compressed tar, a solid 7z), the entries a reader passes on its way keep
+// their first and last bytes, so that opening them in another order than
+// the archive's does not start over each time. Memory stays bounded whatever the archive holds: a
+// reader buffers a block of the archive file, an open large entry a block of its data, and the
+// cache holds a few megabytes.
 //
 // What cannot be read (an entry of an unknown method, an encrypted entry, an
 // archive damaged after some entries) is kept as a note for the user.
@@ -60,18 +63,26 @@ struct ArchiveReader {
     std::vector<uint8_t> Block;  // bytes of the archive file handed to libarchive
 };
 
+// What is kept of an entry's data: all of it, or its first and last bytes
+// (where a reader looks first: the header lines, a record at the end).
+struct ArchiveKept {
+    bool Whole = false;
+    std::string Head;   // all of the data when whole
+    std::string Tail;   // the last bytes, when not whole and taken
+    uint64_t Size = 0;  // of the whole data, when Tail is taken
+};
+
 struct ArchiveFile {
     bool Open = false;
     uint32_t Node = 0;
     uint64_t Position = 0;
-    bool Ended = false;                       // a stream's data ended, or cannot be read on
-    std::shared_ptr<const std::string> Data;  // a small entry's whole data
-    std::string Head;                         // a stream's first block
+    bool Ended = false;  // a stream's data ended, or cannot be read on
+    std::shared_ptr<const ArchiveKept> Kept;
 };
 
 struct ArchiveCachedEntry {
     uint32_t Node = 0;
-    std::shared_ptr<const std::string> Data;
+    std::shared_ptr<const ArchiveKept> Kept;
     uint64_t LastUse = 0;
 };
 
@@ -80,7 +91,9 @@ struct ArchiveStore {
     std::string HostPath;
     uint64_t FileSize = 0;
     time_t FileTime = 0;
-    std::vector<ArchiveNode> Nodes;  // [0] is the root folder
+    std::vector<ArchiveNode> Nodes;      // [0] is the root folder
+    std::vector<uint32_t> NodeOfHeader;  // the file node of each header, 0 for none
+    bool SkipsDecompress = false;  // passing an entry costs as much as reading it (tar.gz, 7z)
     ArchiveReader Readers[ArchiveReaders];
     ArchiveFile Files[ArchiveMaxFiles];
     std::vector<ArchiveCachedEntry> Cache;

@@ -171,8 +171,8 @@ void CopyToTextScreen(const uint8_t* cells) {
 
 void CopyToTextRow(int row, const uint8_t* cells) {
     if (row < 1 || row > Video().Rows) return;
-    for (int x = 0; x < TextColumns; x++)
-        CellAt(x, row - 1) = TextCell{cells[2 * x], cells[2 * x + 1]};
+    TextCell* text = TextRowForWriting(Video(), Video().RowOf[row - 1]);
+    for (int x = 0; x < TextColumns; x++) text[x] = TextCell{cells[2 * x], cells[2 * x + 1]};
     MarkScreenChanged();
 }
 

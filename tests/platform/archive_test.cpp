@@ -252,6 +252,41 @@ TEST(ArchiveStore, SeeksWithinWhatCanBeDecompressed) {
     ArchiveClose(m.Store, file);
 }
 
+// In a compressed tar the entries passed on the way to another keep their
+// first and last bytes: opened in the reverse of the archive's order, each
+// file still gives its head, its end after a seek, and its middle from a
+// stream, byte for byte.
+TEST(ArchiveStore, EntriesPassedInACompressedStreamAreReadInAnyOrder) {
+    std::vector<MadeEntry> entries;
+    for (int i = 0; i < 12; i++)
+        entries.push_back(
+            {NumberedName("R", 11 - i), ArtBytes(i % 3 == 0 ? 900 : 60000 + 999 * i, 50 + i)});
+    Made m(entries, {"gnutar", "gzip"});
+    ASSERT_TRUE(m.Mount()) << m.Error;
+    for (int i = 11; i >= 0; i--) {
+        SCOPED_TRACE(i);
+        const std::string& data = entries[i].Bytes;
+        std::string error;
+        int file = ArchiveOpen(
+            m.Store, static_cast<uint32_t>(ArchiveFind(m.Store, {entries[i].Path})), error);
+        ASSERT_GE(file, 0) << error;
+        uint8_t buffer[300];
+        size_t n = ArchiveRead(m.Store, file, buffer, 100);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), data.substr(0, 100));
+        int64_t end = static_cast<int64_t>(data.size());
+        ASSERT_EQ(ArchiveSeek(m.Store, file, -250, 2, error), end - 250) << error;
+        n = ArchiveRead(m.Store, file, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), n), data.substr(data.size() - 250));
+        ASSERT_EQ(ArchiveSeek(m.Store, file, 0, 0, error), 0);
+        std::string all;
+        while ((n = ArchiveRead(m.Store, file, buffer, sizeof buffer)) > 0)
+            all.append(reinterpret_cast<char*>(buffer), n);
+        EXPECT_EQ(all, data);
+        ArchiveClose(m.Store, file);
+    }
+    EXPECT_EQ(AllNotes(m.Store), "");
+}
+
 // Patches the compression method of an entry of a stored ZIP, in its local
 // header and in the central directory.
 void SetZipMethod(std::string& zip, const std::string& name, uint16_t method) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/services.h"
@@ -84,7 +85,7 @@ constexpr std::array<uint8_t, 256> Nearest256 = [] {
 }();
 
 // SGR 0 and a new piece.
-constexpr uint8_t DefaultRendition[RenditionFields] = {7, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t DefaultRendition[RenditionFields] = {7, 0, 0, 0, 0, 0, 0, 0};
 
 // What each SGR parameter below 108 sets, but 0, 38 and 48, which set more.
 struct RenditionStep {
@@ -218,6 +219,32 @@ void DrawGlyphs(const uint8_t* bytes, int count) {
     }
 }
 
+// The glyphs from bytes on up to the first control, the end of the bytes or
+// the end of the cursor's row, drawn as they are scanned; returns how many.
+int DrawGlyphRun(const uint8_t* bytes, int length) {
+    StandardStateRecord& s = S();
+    const int end = std::min(length, StandardColumns - s.X);
+    uint16_t* cell = CellOf(s.X, s.Y);
+    const uint8_t attribute = s.Attribute;
+    int n = 0;
+    while (n < end && !IsControl[bytes[n]]) {
+        cell[n] = CellWord(bytes[n], attribute);
+        n++;
+    }
+    MarkDirty(s.Y, s.Y);
+    Reach();
+    s.X += n;
+    if (s.X == StandardColumns) {
+        if (s.AutoWrap) {
+            NextLine();
+        } else {
+            // Every further glyph overwrites the last column.
+            s.X = StandardColumns - 1;
+        }
+    }
+    return n;
+}
+
 void Control(uint8_t b) {
     StandardStateRecord& s = S();
     switch (b) {
@@ -283,40 +310,116 @@ void EraseInLine(int mode) {
     MarkDirty(s.Y, s.Y);
 }
 
+// A sequence's parameters: count of them, at most MaxParameters kept.
+struct ParameterList {
+    const int* Values;
+    int Count;
+    int At(int i, int otherwise) const {
+        return i < Count && i < MaxParameters ? Values[i] : otherwise;
+    }
+};
+
 // 38;5;n or 38;2;r;g;b (the same after 48) from parameter i, the 38 or 48;
 // returns the index of the last parameter it used.
-int ExtendedColour(int i, uint8_t& colour) {
-    int kind = Parameter(i + 1, -1);
+int ExtendedColour(const ParameterList& p, int i, uint8_t& colour) {
+    int kind = p.At(i + 1, -1);
     if (kind == 5) {
-        int n = Parameter(i + 2, -1);
+        int n = p.At(i + 2, -1);
         if (n >= 0 && n <= 255) colour = Nearest256[n];
         return i + 2;
     }
     if (kind == 2) {
-        int r = Parameter(i + 2, 0), g = Parameter(i + 3, 0), b = Parameter(i + 4, 0);
+        int r = p.At(i + 2, 0), g = p.At(i + 3, 0), b = p.At(i + 4, 0);
         colour = NearestColour(std::min(r, 255), std::min(g, 255), std::min(b, 255));
         return i + 4;
     }
     return i + 1;
 }
 
-void SelectGraphicRendition() {
-    StandardStateRecord& s = S();
-    uint8_t* r = s.Rendition;
-    int count = std::max(1, std::min(s.ParameterCount, MaxParameters));
+// The SGR parameters applied to a rendition, one after the other.
+void ApplyRendition(const ParameterList& p, uint8_t* r) {
+    int count = std::max(1, std::min(p.Count, MaxParameters));
     for (int i = 0; i < count; i++) {
-        int p = s.ParameterCount == 0 ? 0 : s.Parameters[i];
-        if (p == 0) {
+        int v = p.Count == 0 ? 0 : p.Values[i];
+        if (v == 0) {
             std::copy(std::begin(DefaultRendition), std::end(DefaultRendition), r);
-        } else if (p == 38) {
-            i = ExtendedColour(i, r[Foreground]);
-        } else if (p == 48) {
-            i = ExtendedColour(i, r[Background]);
-        } else if (p < SgrParameters) {
-            r[RenditionSteps[p].Field] = RenditionSteps[p].Value;
+        } else if (v == 38) {
+            i = ExtendedColour(p, i, r[Foreground]);
+        } else if (v == 48) {
+            i = ExtendedColour(p, i, r[Background]);
+        } else if (v < SgrParameters) {
+            r[RenditionSteps[v].Field] = RenditionSteps[v].Value;
         }
     }
+}
+
+void SelectGraphicRendition(const ParameterList& p) {
+    ApplyRendition(p, S().Rendition);
     UpdateAttribute();
+}
+
+// What an SGR sequence does, as a mask of the fields it sets and their
+// values: every parameter sets fields to values of its own, so a field it
+// sets comes out the same from two renditions that differ in every field.
+void RenditionEffect(const ParameterList& p, uint64_t& mask, uint64_t& values) {
+    uint8_t a[RenditionFields] = {}, b[RenditionFields];
+    std::fill(b, b + RenditionFields, 0xFF);  // no field ever holds 0xFF
+    ApplyRendition(p, a);
+    ApplyRendition(p, b);
+    uint8_t m[RenditionFields] = {};
+    for (int f = 0; f < Unused; f++) m[f] = a[f] == b[f] ? 0xFF : 0;
+    std::memcpy(&mask, m, sizeof mask);
+    std::memcpy(&values, a, sizeof values);
+    values &= mask;
+}
+
+void ApplyEffect(uint64_t mask, uint64_t values) {
+    StandardStateRecord& s = S();
+    uint64_t r;
+    std::memcpy(&r, s.Rendition, sizeof r);
+    r = (r & ~mask) | values;
+    std::memcpy(s.Rendition, &r, sizeof r);
+    UpdateAttribute();
+}
+
+constexpr int ShortcutShift = 64 - std::bit_width(unsigned{RenditionShortcuts - 1});
+
+// The shortcut place of a key.
+RenditionShortcut& ShortcutOf(const uint64_t key[2]) {
+    return S().Shortcuts[((key[0] ^ key[1] * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull) >>
+                         ShortcutShift];
+}
+
+// Where the first byte that is not a digit or ";" (0x30-0x3B) stands in a
+// word of 8 bytes, 8 if none: all lanes at once.
+int ParameterBytes(uint64_t x) {
+    constexpr uint64_t High = 0x8080808080808080ull;
+    const uint64_t y = x ^ 0x3030303030303030ull;
+    const uint64_t other = (((y & ~High) + 0x7474747474747474ull) | y) & High;
+    return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+uint64_t LowBytes(uint64_t x, int n) {
+    return n >= 8 ? x : x & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// A colour sequence of at most 16 bytes after ESC "[" met before: carried
+// out from its shortcut. Returns its length from the ESC, or 0; key is the
+// sequence's key (zero when it has none).
+int ShortcutAt(const uint8_t* bytes, int from, int length, uint64_t key[2]) {
+    key[0] = key[1] = 0;
+    if (from + 18 > length) return 0;
+    uint64_t x[2];
+    std::memcpy(x, bytes + from + 2, sizeof x);
+    int n = ParameterBytes(x[0]);
+    if (n == 8) n += ParameterBytes(x[1]);
+    if (n == 16 || bytes[from + 2 + n] != 'm') return 0;
+    key[0] = LowBytes(x[0], n + 1);
+    key[1] = n < 8 ? 0 : LowBytes(x[1], n + 1 - 8);
+    const RenditionShortcut& e = ShortcutOf(key);
+    if (e.Key[0] != key[0] || e.Key[1] != key[1]) return 0;
+    ApplyEffect(e.Mask, e.Values);
+    return n + 3;
 }
 
 // ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the foreground.
@@ -378,7 +481,7 @@ void ExecuteSequence(uint8_t final) {
             break;
         case 'J': EraseInDisplay(Parameter(0, 0)); break;
         case 'K': EraseInLine(Parameter(0, 0)); break;
-        case 'm': SelectGraphicRendition(); return;
+        case 'm': SelectGraphicRendition({s.Parameters, s.ParameterCount}); return;
         case 's':
             if (s.ParameterCount == 0) {
                 s.SavedX = s.X;
@@ -503,10 +606,12 @@ void EscapeByte(uint8_t b) {
 // byte-by-byte path would. Returns its length, or 0 when it must go byte by
 // byte (it runs past the bytes, holds other bytes, or starts music).
 int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
-    StandardStateRecord& s = S();
+    uint64_t key[2];
+    if (int n = ShortcutAt(bytes, from, length, key)) return n;
     int i = from + 1;
     if (i >= length || bytes[i] != '[') return 0;
     i++;
+    int values[MaxParameters];
     int count = 0, value = 0;
     bool inParameter = false;
     for (; i < length; i++) {
@@ -515,7 +620,7 @@ int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
             value = std::min(9999, value * 10 + b - '0');
             inParameter = true;
         } else if (b == ';') {
-            if (count < MaxParameters) s.Parameters[count] = value;
+            if (count < MaxParameters) values[count] = value;
             count++;
             value = 0;
             inParameter = true;
@@ -527,10 +632,23 @@ int WholeSequenceAt(const uint8_t* bytes, int from, int length) {
     uint8_t final = bytes[i];
     if (final < 0x40 || final > 0x7E) return 0;
     if (inParameter) {
-        if (count < MaxParameters) s.Parameters[count] = value;
+        if (count < MaxParameters) values[count] = value;
         count++;
     }
+    // Colours are most of the sequences of real art: straight from the list.
+    if (final == 'm') {
+        if (key[0] != 0) {
+            RenditionShortcut& e = ShortcutOf(key);
+            e.Key[0] = key[0];
+            e.Key[1] = key[1];
+            RenditionEffect({values, count}, e.Mask, e.Values);
+        }
+        SelectGraphicRendition({values, count});
+        return i - from + 1;
+    }
     if ((final == 'M' || final == 'N') && count == 0) return 0;
+    StandardStateRecord& s = S();
+    std::copy(values, values + std::min(count, MaxParameters), s.Parameters);
     s.ParameterCount = count;
     s.Private = 0;
     s.Intermediate = false;
@@ -560,11 +678,8 @@ void StartStandard(int screenRows, bool iceColours) {
     int i = 0;
     while (i < length && !s.Ended) {
         if (s.Parse == StandardParse::Text) {
-            int run = i;
-            while (run < length && !IsControl[bytes[run]]) run++;
-            if (run > i) {
-                DrawGlyphs(bytes + i, run - i);
-                i = run;
+            if (!IsControl[bytes[i]]) {
+                i += DrawGlyphRun(bytes + i, length - i);
                 continue;
             }
             if (bytes[i] == Esc) {

@@ -31,8 +31,19 @@ enum RenditionField : uint8_t {
     Reverse,
     Concealed,
     Unused,
+    Spare,  // so that a rendition is one 64-bit word
     RenditionFields
 };
+
+// A colour sequence met before: its bytes after ESC "[" (up to 16, the "m"
+// included, as two little-endian words) and what it does to the rendition:
+// the fields in Mask take their bytes from Values.
+struct RenditionShortcut {
+    uint64_t Key[2] = {};
+    uint64_t Mask = 0;
+    uint64_t Values = 0;
+};
+inline constexpr int RenditionShortcuts = 256;
 
 struct StandardStateRecord {
     // The parser.
@@ -59,8 +70,10 @@ struct StandardStateRecord {
     // The rendition: foreground and background 0-15 in PC order, and bold,
     // blink, reverse and concealed (0 or 1) kept apart so that a later colour
     // keeps them; the last place takes what sets nothing.
-    uint8_t Rendition[RenditionFields] = {7, 0, 0, 0, 0, 0, 0};
+    uint8_t Rendition[RenditionFields] = {7, 0, 0, 0, 0, 0, 0, 0};
     uint8_t Attribute = 0x07;  // what new cells get, from the rendition
+    // Art repeats a few colour sequences over and over: each is parsed once.
+    RenditionShortcut Shortcuts[RenditionShortcuts];
 
     // The modes.
     bool AutoWrap = true;

@@ -17,12 +17,16 @@ self.addEventListener("fetch", e => {
   const request = e.request;
   if (request.method !== "GET" || new URL(request.url).origin !== location.origin) return;
   e.respondWith((async () => {
-    const store = await caches.open(Store);
     try {
       const response = await fetch(request);
-      if (response.ok) await store.put(request, response.clone());
+      // Kept after it has been handed on, so that keeping it delays nothing.
+      if (response.ok) {
+        const copy = response.clone();
+        e.waitUntil(caches.open(Store).then(store => store.put(request, copy)));
+      }
       return response;
     } catch (error) {
+      const store = await caches.open(Store);
       const kept = await store.match(request, { ignoreSearch: request.mode === "navigate" });
       if (kept) return kept;
       throw error;

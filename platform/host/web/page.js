@@ -200,14 +200,16 @@ async function Unzip(bytes) {
     const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
     if (start + packed > bytes.length) throw new Error("the archive is cut short at " + name);
     const data = bytes.subarray(start, start + packed);
-    let content;
-    if (method === 0) content = data.slice();
-    else if (method === 8) content = await Inflate(data);
-    else throw new Error(name + " is packed with a method this page does not read");
-    if (content.length !== size) throw new Error("the archive's entry " + name + " is damaged");
-    files.push({ path, bytes: content });
+    if (method !== 0 && method !== 8) throw new Error(name + " is packed with a method this page does not read");
+    files.push({ name, path, size, bytes: method === 0 ? Promise.resolve(data.slice()) : Inflate(data) });
   }
-  return files;
+  // All entries inflate at once: each one's stream costs a few turns of the
+  // event loop, which then overlap.
+  return Promise.all(files.map(async f => {
+    const content = await f.bytes;
+    if (content.length !== f.size) throw new Error("the archive's entry " + f.name + " is damaged");
+    return { path: f.path, bytes: content };
+  }));
 }
 
 function IsZip(bytes) {
