@@ -63,6 +63,10 @@ uint8_t CursorStartLine();
 void CopyToTextScreen(const uint8_t* cells);
 // The text screen's rows: 25, 43 or 50.
 int ScreenRows();
+// The VGA's letter width in text modes: 8 or 9 dots (the sequencer's
+// clocking mode); the other adapters' letters are 8 dots anyway. A mode set
+// makes it 9.
+void SetLetterWidth(int dots);
 // The video BIOS's blink toggle: on, attribute bit 7 blinks the character;
 // off, it gives the background the bright half of the colours. A mode set
 // turns it on.
@@ -80,7 +84,10 @@ struct Palette {
 void ReadPalette(Palette& palette);
 void WritePalette(const Palette& palette);
 
-// 0x13 = 320x200 with 256 colours; 3 = 80x25 colour text.
+// The BIOS video modes.
+inline constexpr uint8_t TextMode = 3;         // 80x25 colour text
+inline constexpr uint8_t GraphicsMode = 0x13;  // 320x200 with 256 colours
+// GraphicsMode or TextMode.
 void SetVideoMode(uint8_t mode);
 
 // Waits for the end of a vertical retrace in progress, then for the next start.
