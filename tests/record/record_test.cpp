@@ -130,6 +130,23 @@ TEST_P(RecordFormats, TheVideoLastsTheRunAndShowsTheScreenshotOfItsTime) {
     }
 }
 
+TEST(Record, EachAdaptersTextScreenIsRecordedAtFourByThree) {
+    const struct {
+        const char* Adapter;
+        int Width, Height;
+    } cases[] = {{"vga", 720, 540}, {"ega", 640, 480}, {"cga", 640, 480}};
+    for (const auto& c : cases) {
+        TempFolder dir;
+        std::string video = dir.Path + "/run.png";
+        ASSERT_EQ(Probe({"--adapter=" + std::string(c.Adapter), "--record=" + video, "--keys=H i"})
+                      .ExitCode,
+                  3);
+        ReadVideo v = ReadVideoFile(video);
+        EXPECT_EQ(v.Width, c.Width) << c.Adapter;
+        EXPECT_EQ(v.Height, c.Height) << c.Adapter;
+    }
+}
+
 TEST(Record, TheSameScriptGivesTheSameGifAndAnimatedPng) {
     for (const char* extension : {".gif", ".png"}) {
         TempFolder dir;
