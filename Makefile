@@ -15,8 +15,8 @@ TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev li
                 libarchive-tools ansilove
 
 # What the browser build and its tests add (the tests' npm packages are in
-# tests/web/package.json).
-WEB_PACKAGES = emscripten chromium nodejs npm python3
+# tests/web/package.json; npm itself comes with some builds of nodejs).
+WEB_PACKAGES = emscripten chromium nodejs python3
 WEB_PORT ?= 8000
 # Debian's emscripten finds its JavaScript modules (acorn) there.
 export NODE_PATH := /usr/share/nodejs
@@ -47,6 +47,8 @@ deps-test:
 
 deps-web:
 	$(call install-missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
+	@command -v npm >/dev/null || { sudo=""; [ "$$(id -u)" -eq 0 ] || sudo="sudo"; \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq npm; }
 
 build-programs: deps
 	cmake --preset $(PRESET) -DMORVIK_TESTS=OFF -DMORVIK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
@@ -78,7 +80,7 @@ install: build-programs
 # The asset converters run natively, from the default build.
 web: deps-web
 	cmake --preset default -DMORVIK_TESTS=OFF -DMORVIK_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset default -j$(JOBS) --target titlescreen intropicture
+	cmake --build --preset default -j$(JOBS) --target converters
 	cmake --preset web $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset web -j$(JOBS)
 

@@ -128,11 +128,14 @@ BENCHMARK(Standard24);
 struct RateReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> Bytes, Pieces;
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the medians.
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.function_name;
             if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
-                Bytes[run.benchmark_name()] = it->second.value;
+                Bytes[name] = it->second.value;
             if (auto it = run.counters.find("pieces_per_second"); it != run.counters.end())
-                Pieces[run.benchmark_name()] = it->second.value;
+                Pieces[name] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -150,8 +153,10 @@ int main(int argc, char** argv) {
                     r.Bytes["Standard16"] / 1e6, r.Bytes["Vterm16"] / 1e6,
                     r.Bytes["Standard16"] / r.Bytes["Vterm16"]);
     if (r.Pieces["Standard16"] > 0 && r.Pieces["Standard24"] > 0)
-        std::printf("24-bit colour %8.1f MB/s, the same art in %.2f of the 16-colour time\n",
-                    r.Bytes["Standard24"] / 1e6, r.Pieces["Standard16"] / r.Pieces["Standard24"]);
+        std::printf("24-bit colour %8.1f MB/s (%.2f of the 16-colour rate), the same art in "
+                    "%.2f of the 16-colour time\n",
+                    r.Bytes["Standard24"] / 1e6, r.Bytes["Standard24"] / r.Bytes["Standard16"],
+                    r.Pieces["Standard16"] / r.Pieces["Standard24"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -99,7 +99,7 @@ void RunIntro() {
     Intro.StarTable = static_cast<Star*>(std::malloc(StarCount * sizeof(Star)));
     if (!Intro.StarTable) RuntimeError(1, "not enough memory for the star table");
     FadeToBlack();
-    SetVideoMode(0x13);
+    SetVideoMode(GraphicsMode);
     LoadIntroPalette();
     InitStars();
     // Every displayed row shows the picture's first row until the unfold.
@@ -112,7 +112,7 @@ void RunIntro() {
     ReadKey();
     WipeInCaption();
     FadeToBlack();
-    SetVideoMode(3);
+    SetVideoMode(TextMode);
     std::free(Intro.StarTable);
     Intro.StarTable = nullptr;
     WriteCredits();

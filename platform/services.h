@@ -80,7 +80,10 @@ struct Palette {
 void ReadPalette(Palette& palette);
 void WritePalette(const Palette& palette);
 
-// 0x13 = 320x200 with 256 colours; 3 = 80x25 colour text.
+// The BIOS video modes.
+inline constexpr uint8_t TextMode = 3;         // 80x25 colour text
+inline constexpr uint8_t GraphicsMode = 0x13;  // 320x200 with 256 colours
+// GraphicsMode or TextMode.
 void SetVideoMode(uint8_t mode);
 
 // Waits for the end of a vertical retrace in progress, then for the next start.

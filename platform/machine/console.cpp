@@ -120,6 +120,16 @@ void PutChar(uint8_t b) {
     PresentNowAndThen();
 }
 
+// Cells of n glyphs in one attribute; text memory and the glyphs never
+// overlap, so the copy may go many cells at a time.
+void CopyGlyphs(uint8_t* __restrict cells, const uint8_t* __restrict glyphs, int n,
+                uint8_t attribute) {
+    for (int i = 0; i < n; i++) {
+        cells[2 * i] = glyphs[i];
+        cells[2 * i + 1] = attribute;
+    }
+}
+
 // Glyphs (no control byte among them) at the cursor in the attribute, as
 // PutChar would write them one by one: a row's worth at a time, wrapping and
 // scrolling between the pieces.
@@ -131,11 +141,7 @@ void PutGlyphs(const uint8_t* bytes, int length) {
         // A cursor right of the window still takes one glyph before it wraps.
         int room = c.WindowRight - v.CursorX;
         int n = length < room ? length : room > 1 ? room : 1;
-        uint8_t* cell = &TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX].Char;
-        for (int i = 0; i < n; i++) {
-            cell[2 * i] = bytes[i];
-            cell[2 * i + 1] = attribute;
-        }
+        CopyGlyphs(&TextRowForWriting(v, v.RowOf[v.CursorY])[v.CursorX].Char, bytes, n, attribute);
         bytes += n;
         length -= n;
         v.CursorX += n;

@@ -6,3 +6,7 @@ bool MountArchive(const std::string& archivePath, DriveMount&, std::string& erro
     error = archivePath + ": this build reads no archives as a drive";
     return false;
 }
+
+bool IsArchive(const std::string&) {
+    return false;
+}

@@ -108,7 +108,7 @@ const OptionRow OptionRows[] = {
      }},
     {"start-mode", 0, "3|259|19", "the video mode the PC is in at start",
      [](Options& o, const std::string& v) {
-         return Choose(v, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{0x13}}},
+         return Choose(v, {{"3", uint16_t{3}}, {"259", uint16_t{259}}, {"19", uint16_t{GraphicsMode}}},
                        o.StartMode);
      }},
     {"dialect", 0, "auto|pack|standard",

@@ -83,7 +83,7 @@ void ClearText() {
 }  // namespace
 
 void LoadDefaultPalette() {
-    if (Video().Mode == 0x13)
+    if (Video().Mode == GraphicsMode)
         LoadGraphicsPalette();
     else
         LoadTextPalette();
@@ -93,10 +93,10 @@ void LoadDefaultPalette() {
 void VideoPowerOn(Adapter adapter, uint16_t startMode) {
     Video().Kind = adapter;
     Video().Crtc[0x13] = 40;
-    if (startMode == 0x13) {
-        SetVideoMode(0x13);
+    if (startMode == GraphicsMode) {
+        SetVideoMode(GraphicsMode);
     } else {
-        Video().Mode = 3;
+        Video().Mode = TextMode;
         Video().Rows = 25;
         if (startMode & ModeFont8x8)
             Video().Rows = adapter == Adapter::Vga ? 50 : adapter == Adapter::Ega ? 43 : 25;
@@ -118,7 +118,7 @@ uint8_t RowStride() {
 
 void NoteSnow(uint8_t character, uint8_t attribute) {
     // Only a CGA has snow; the clock is read for nothing else (every glyph comes here).
-    if (Video().Kind != Adapter::Cga || Video().Mode == 0x13) return;
+    if (Video().Kind != Adapter::Cga || Video().Mode == GraphicsMode) return;
     uint64_t now = MachineNow();
     if (!CgaDisplaying(now)) return;
     Video().Snow[Video().SnowNext] = SnowDash{now, character, attribute};
@@ -126,11 +126,11 @@ void NoteSnow(uint8_t character, uint8_t attribute) {
 }
 
 void SetVideoMode(uint8_t mode) {
-    if (mode == 0x13) {
-        Video().Mode = 0x13;
+    if (mode == GraphicsMode) {
+        Video().Mode = GraphicsMode;
         std::memset(Video().Frame.Bytes, 0, sizeof Video().Frame.Bytes);
     } else if (mode == 3) {
-        Video().Mode = 3;
+        Video().Mode = TextMode;
         Video().Rows = 25;
         ClearText();
         Video().CursorStart = 13;
@@ -147,7 +147,7 @@ void SetVideoMode(uint8_t mode) {
 
 // Text modes set through the console; rows 25, or 43/50 with the 8x8 font.
 void SetTextScreen(int rows) {
-    SetVideoMode(3);
+    SetVideoMode(TextMode);
     Video().Rows = rows;
     Video().CursorStart = rows > 25 ? 6 : 13;
     Video().CursorEnd = rows > 25 ? 7 : 14;

@@ -22,9 +22,6 @@ inline constexpr uint64_t NoDeadline = UINT64_MAX;
 
 enum class Adapter { Vga, Ega, Cga };
 
-// BIOS video modes.
-inline constexpr uint8_t TextMode = 3;         // 80 columns of colour text
-inline constexpr uint8_t GraphicsMode = 0x13;  // 320x200 with 256 colours
 
 struct TextCell {
     uint8_t Char = ' ';
@@ -47,7 +44,7 @@ inline constexpr int SnowDashes = 256;
 
 struct VideoUnit {
     Adapter Kind = Adapter::Vga;
-    uint8_t Mode = 3;  // BIOS video mode: 3 text, 0x13 graphics
+    uint8_t Mode = TextMode;  // BIOS video mode: TextMode or GraphicsMode
     int Rows = 25;     // text rows: 25, 43 or 50
     // The attribute controller's blink bit: when clear, attribute bit 7 is a
     // bright background instead of blinking. Every mode set sets it.

@@ -56,7 +56,7 @@ const char* AdapterName(Adapter a) {
 
 int DumpMode() {
     const VideoUnit& v = TheMachine.Video;
-    if (v.Mode == 0x13) return 19;
+    if (v.Mode == GraphicsMode) return 19;
     return v.Rows > 25 ? 259 : 3;
 }
 
@@ -100,7 +100,7 @@ std::string ScreenDumpJson() {
     for (int i = 0; i < 256; i++)
         for (int k = 0; k < 3; k++) AppendHex(out, v.Dac[i][k]);
     out += '"';
-    if (v.Mode == 0x13) {
+    if (v.Mode == GraphicsMode) {
         std::snprintf(buf, sizeof buf, ",\"crtc_offset\":%d,\"retraces\":%" PRIu64, v.Crtc[0x13],
                       RetracesBegun(now));
         out += buf;

@@ -10,6 +10,7 @@
 
 #include "tests/record/video_reader.h"
 #include "tests/support/scenario.h"
+#include "tests/terminal/pty_session.h"
 
 namespace fs = std::filesystem;
 
@@ -129,6 +130,23 @@ TEST_P(RecordFormats, TheVideoLastsTheRunAndShowsTheScreenshotOfItsTime) {
     }
 }
 
+TEST(Record, EachAdaptersTextScreenIsRecordedAtFourByThree) {
+    const struct {
+        const char* Adapter;
+        int Width, Height;
+    } cases[] = {{"vga", 720, 540}, {"ega", 640, 480}, {"cga", 640, 480}};
+    for (const auto& c : cases) {
+        TempFolder dir;
+        std::string video = dir.Path + "/run.png";
+        ASSERT_EQ(Probe({"--adapter=" + std::string(c.Adapter), "--record=" + video, "--keys=H i"})
+                      .ExitCode,
+                  3);
+        ReadVideo v = ReadVideoFile(video);
+        EXPECT_EQ(v.Width, c.Width) << c.Adapter;
+        EXPECT_EQ(v.Height, c.Height) << c.Adapter;
+    }
+}
+
 TEST(Record, TheSameScriptGivesTheSameGifAndAnimatedPng) {
     for (const char* extension : {".gif", ".png"}) {
         TempFolder dir;
@@ -213,4 +231,30 @@ TEST(Record, AFullDiskEndsTheRunWithAMessage) {
               std::string::npos)
         << r.Stderr;
     EXPECT_TRUE(fs::is_symlink(video));
+}
+
+TEST(Record, ProgressIsShownOnATerminalThatNoFrontEndDrawsOn) {
+    TempFolder dir;
+    std::string video = dir.Path + "/run.gif";
+    {
+        // Headless, with stderr a terminal: the lines end with the time recorded.
+        PtySession s(CONSOLE_PROBE_PATH,
+                     {"--display=headless", "--record=" + video, "--keys=H i +2000"}, {}, 80, 25,
+                     dir.Path + "/stdout");
+        EXPECT_EQ(s.WaitForExit(), 3);
+        EXPECT_NE(s.ScreenText().find("recorded 2.0 s of machine time"), std::string::npos)
+            << s.ScreenText();
+    }
+    {
+        // The terminal front end owns the terminal: no progress is written into it.
+        PtySession s(
+            CONSOLE_PROBE_PATH,
+            {"--display=terminal", "--clock=virtual", "--record=" + video, "--keys=H i +2000"}, {},
+            80, 25);
+        ASSERT_TRUE(s.WaitForText("Hi"));
+        s.Send("\x1b");
+        EXPECT_EQ(s.WaitForExit(), 0);
+        EXPECT_EQ(s.Output.find("record"), std::string::npos);
+        EXPECT_TRUE(fs::exists(video));
+    }
 }

@@ -258,25 +258,27 @@ TEST(VideoFileFaults, ANameOrFolderThatCannotBeRecordedIsRefusedAtOnce) {
 }
 
 TEST(VideoFileFaults, AWriteErrorEndsTheFileAndLeavesTheOldOneInPlace) {
-    // The file system takes no more than 64 KB (as a full disk would).
+    // The file system takes no more than 16 KB (as a full disk would).
     TempFolder folder;
     std::string path = folder.Write("out.mp4", "the old file");
     signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = 16 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
     VideoFile file;
     std::string error;
     bool opened = VideoFileOpen(file, path, error);
     bool framesOk = true;
-    for (int n = 0; n < 700 && framesOk; n++) {
-        Picture p = BlockPicture(n);
+    std::vector<Picture> pictures;
+    for (int n = 0; n < 50; n++) pictures.push_back(BlockPicture(n));
+    for (int n = 0; n < 200 && framesOk; n++) {
+        const Picture& p = pictures[n % 50];
         framesOk = VideoFileFrame(file, p.Rgb.data(), Width, Height, TicksOfRetrace(n));
     }
-    bool finished = framesOk && VideoFileFinish(file, TicksOfRetrace(700), error);
-    if (!framesOk) VideoFileFinish(file, TicksOfRetrace(700), error);
+    bool finished = framesOk && VideoFileFinish(file, TicksOfRetrace(200), error);
+    if (!framesOk) VideoFileFinish(file, TicksOfRetrace(200), error);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
 

@@ -183,9 +183,9 @@ TEST(WindowOnX, ALostServerOrADestroyedWindowEndsTheRunWithTheOutputsWritten) {
         ASSERT_FALSE(x.Name.empty()) << "Xvfb did not start";
         TempFolder out;
         std::string ready = out.Path + "/ready.json", dump = out.Path + "/dump.json",
-                    wav = out.Path + "/sound.wav";
+                    wav = out.Path + "/sound.wav", video = out.Path + "/run.gif";
         Program p({"--display=window", "--keys=+300 snap:" + ready + " +60000", "--dump=" + dump,
-                   "--wav=" + wav},
+                   "--wav=" + wav, "--record=" + video},
                   {"DISPLAY=" + x.Name});
         ASSERT_TRUE(WaitFor([&] { return Exists(ready); })) << "the window never opened";
         if (killServer)
@@ -196,5 +196,10 @@ TEST(WindowOnX, ALostServerOrADestroyedWindowEndsTheRunWithTheOutputsWritten) {
         EXPECT_TRUE(Exists(dump));
         EXPECT_NE(ReadWhole(dump).find("\"program\":\"viewer\""), std::string::npos);
         ExpectWholeWav(wav);
+        // The video of the run is complete under its name: the GIF's trailer ends it.
+        std::string gif = ReadWhole(video);
+        ASSERT_GT(gif.size(), 100u) << "no video recorded";
+        EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+        EXPECT_EQ(gif.back(), ';');
     }
 }

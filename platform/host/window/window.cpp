@@ -22,6 +22,7 @@
 #include "platform/host/window/window.h"
 
 #include <SDL.h>
+#include <glob.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,10 +355,26 @@ bool DriverShowsSomething() {
     return false;
 }
 
+// Whether the host has a GPU: a DRM render node.
+bool HasGpu() {
+    glob_t found{};
+    bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
 bool OpenWindow(const HostSetup& setup, std::string& error) {
     if (!LoadFonts(error)) return false;
     // The machine handles the host's signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a GPU OpenGL is drawn in software by a large driver; SDL's own
+    // software renderer draws the same picture with a fraction of the memory.
+    // (The SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION variables still
+    // choose otherwise.)
+    if (!HasGpu()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
