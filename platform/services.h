@@ -63,6 +63,10 @@ uint8_t CursorStartLine();
 void CopyToTextScreen(const uint8_t* cells);
 // The text screen's rows: 25, 43 or 50.
 int ScreenRows();
+// The VGA's letter width in text modes: 8 or 9 dots (the sequencer's
+// clocking mode); the other adapters' letters are 8 dots anyway. A mode set
+// makes it 9.
+void SetLetterWidth(int dots);
 // The video BIOS's blink toggle: on, attribute bit 7 blinks the character;
 // off, it gives the background the bright half of the colours. A mode set
 // turns it on.

@@ -208,6 +208,7 @@ void DisplayStandard(ArtFile& file) {
     SetWindow(1, 1, 80, 24);
     if (!ViewerState.Use25Lines) SwitchTo50Lines();
     StartStandard(ViewerState.Use25Lines ? 24 : ScreenRows(), file.Sauce.IceColours);
+    SetLetterWidth(file.Sauce.LetterSpacing == 8 ? 8 : 9);
     ShowPiece();
     FadeIn(1);
     PieceReader reader{file, {}, 0, 0};

@@ -118,7 +118,8 @@ TextLayout LayoutOf(const VideoUnit& v) {
     TextLayout layout{};
     switch (v.Kind) {
         case Adapter::Vga:
-            layout = {&Render.Fonts[small ? Font8x8 : FontVga16], 9, 720, 400};
+            layout = {&Render.Fonts[small ? Font8x8 : FontVga16], v.EightDotCells ? 8 : 9,
+                      v.EightDotCells ? 640 : 720, 400};
             break;
         case Adapter::Ega:
             layout = {&Render.Fonts[small ? Font8x8 : FontEga14], 8, 640, 350};

@@ -142,6 +142,7 @@ void SetVideoMode(uint8_t mode) {
     Video().CursorX = Video().CursorY = 0;
     Video().DacComponent = 0;
     Video().BlinkEnabled = true;
+    Video().EightDotCells = false;
     LoadDefaultPalette();
 }
 
@@ -178,6 +179,11 @@ void CopyToTextRow(int row, const uint8_t* cells) {
 
 int ScreenRows() {
     return Video().Rows;
+}
+
+void SetLetterWidth(int dots) {
+    Video().EightDotCells = dots == 8;
+    MarkScreenChanged();
 }
 
 void SetBlinking(bool on) {

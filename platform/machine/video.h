@@ -49,6 +49,9 @@ struct VideoUnit {
     // The attribute controller's blink bit: when clear, attribute bit 7 is a
     // bright background instead of blinking. Every mode set sets it.
     bool BlinkEnabled = true;
+    // The VGA sequencer's clocking mode bit 0: character cells 8 dots wide
+    // instead of 9. Every mode set clears it.
+    bool EightDotCells = false;
     // Text memory, row by row. RowOf gives the row of Text that each screen
     // row shows, so that scrolling a full-width window moves row numbers
     // instead of the cells; read cells through CellAt.

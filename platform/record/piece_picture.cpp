@@ -1,7 +1,7 @@
 // A whole piece as one picture: rows of text cells drawn by the renderer the
-// window uses, in the VGA's 25-row mode (9x16 letters), 25 rows at a time and
-// stacked. Blinking characters are drawn in their visible phase; with 8-dot
-// letters the ninth dot column of every cell is left out.
+// window uses, in the VGA's 25-row mode (9x16 letters, or 8x16 with 8-dot
+// cells), 25 rows at a time and stacked. Blinking characters are drawn in
+// their visible phase.
 #include <memory>
 
 #include "platform/host/render.h"
@@ -22,14 +22,12 @@ bool WritePiecePicture(const uint8_t* cells, int rows, int letterWidth, bool ice
     band->Mode = 3;
     band->Rows = BandRows;
     band->BlinkEnabled = !iceColours;
+    band->EightDotCells = letterWidth == 8;
     band->CursorStart = 0x20;  // no cursor
     for (int r = 0; r < MaxTextRows; r++) band->RowOf[r] = static_cast<uint8_t>(r);
     band->BlankIn.fill(NotKnownBlank);
 
-    const int dots = letterWidth == 8 ? 8 : 9;
     ScreenImage picture;
-    picture.Width = TextColumns * dots;
-    picture.Height = 0;
     for (int first = 0; first < rows; first += BandRows) {
         const int count = std::min(BandRows, rows - first);
         for (int r = 0; r < BandRows; r++)
@@ -47,14 +45,10 @@ bool WritePiecePicture(const uint8_t* cells, int rows, int letterWidth, bool ice
             return false;
         }
         const int lines = image.Height / BandRows * count;
-        const int cellDots = image.Width / TextColumns;
+        picture.Width = image.Width;
         picture.Height += lines;
-        for (int y = 0; y < lines; y++)
-            for (int x = 0; x < picture.Width; x++) {
-                const int from = (x / dots) * cellDots + x % dots;
-                const uint8_t* p = &image.Rgb[(static_cast<size_t>(y) * image.Width + from) * 3];
-                picture.Rgb.insert(picture.Rgb.end(), p, p + 3);
-            }
+        picture.Rgb.insert(picture.Rgb.end(), image.Rgb.begin(),
+                           image.Rgb.begin() + static_cast<ptrdiff_t>(lines) * image.Width * 3);
     }
     return WritePng(path, picture, error);
 }

@@ -348,3 +348,71 @@ TEST(Console, BellBeepsWithoutHoldingTheOutputBack) {
         EXPECT_EQ(s.str(), c.Log) << c.Name;
     }
 }
+
+// A block of bytes leaves the screen, the cursor and the machine time just as
+// the same bytes written one by one do: wraps at the window's edge, scrolls,
+// control bytes inside runs, runs across the present check, rows cleared
+// before, and the CGA's snow waits.
+TEST(Console, ABlockWritesAsItsBytesOneByOne) {
+    std::string lines;
+    for (int i = 0; i < 60; i++) lines += "line " + std::to_string(i) + " of the piece\r\n";
+    std::string longRun(9000, 'x');
+    for (size_t i = 0; i < longRun.size(); i += 97) longRun[i] = static_cast<char>(0xB0 + i % 3);
+    struct BlockCase {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::function<void()> Setup;
+        std::string Bytes;
+    };
+    const BlockCase cases[] = {
+        {"lines that scroll the whole screen", {}, [] {}, lines},
+        {"controls inside a run", {}, [] {}, "ab\x08\x08X\x07y\rZ\n\x01\x02\x1b[m tail"},
+        {"a narrow window wraps and scrolls",
+         {},
+         [] {
+             SetWindow(10, 5, 20, 7);
+             SetTextBackground(1);
+         },
+         lines},
+        {"a run longer than the present check", {}, [] {}, longRun},
+        {"over rows cleared in another colour",
+         {},
+         [] {
+             SetTextBackground(4);
+             ClearWindow();
+             SetTextColor(14);
+             GotoXY(70, 3);
+         },
+         "twenty bytes or so!!" + lines},
+        {"the CGA's snow waits", {"--adapter=cga"}, [] { SetCheckSnow(true); }, lines},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TextCell> screens[2];
+        int cursor[2][2];
+        uint64_t time[2];
+        for (int way = 0; way < 2; way++) {
+            PowerOnForTest(c.Options);
+            c.Setup();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.Bytes.data());
+            if (way == 0)
+                for (size_t i = 0; i < c.Bytes.size(); i++) WriteChar(bytes[i]);
+            else
+                WriteBlock(bytes, static_cast<int>(c.Bytes.size()));
+            for (int y = 0; y < TheMachine.Video.Rows; y++)
+                for (int x = 0; x < TextColumns; x++)
+                    screens[way].push_back(CellAt(TheMachine.Video, x, y));
+            cursor[way][0] = WhereX();
+            cursor[way][1] = WhereY();
+            time[way] = MachineNow();
+        }
+        ASSERT_EQ(screens[0].size(), screens[1].size());
+        for (size_t i = 0; i < screens[0].size(); i++) {
+            EXPECT_EQ(screens[0][i].Char, screens[1][i].Char) << "cell " << i;
+            EXPECT_EQ(screens[0][i].Attr, screens[1][i].Attr) << "cell " << i;
+        }
+        EXPECT_EQ(cursor[0][0], cursor[1][0]);
+        EXPECT_EQ(cursor[0][1], cursor[1][1]);
+        EXPECT_EQ(time[0], time[1]);
+    }
+}

@@ -234,6 +234,22 @@ TEST(TerminalExit, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+// Started with a hang-up ignored (as nohup starts a program), it stays ignored.
+TEST(TerminalExit, ASignalIgnoredAtTheStartStaysIgnored) {
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &before);
+    PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
+    sigaction(SIGHUP, &before, nullptr);
+    ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
+    s.Signal(SIGHUP);
+    s.Send("\x1bOP");
+    EXPECT_TRUE(s.WaitForRow(Top + 1, Left, "#1 <3B>"));
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(TerminalExit, ACrashStillGivesTheTerminalBack) {
     PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
     ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));

@@ -138,3 +138,25 @@ TEST(Picture, WholePieceHeightAndBadRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window draws a piece whose SAUCE asks for 8-pixel letters 8 pixels a
+// letter, and the list again in the VGA's 9.
+TEST(Picture, LetterSpacingFromSauceInTheWindowsPicture) {
+    TempFolder folder;
+    SauceFields f = Named("Eight", "A");
+    f.Flags = 0x02;
+    std::string piece = folder.Write("EIGHT.ANS", "\x1b[31mART\r\n\x1a" + SauceBytes(f));
+    RunResult r = RunProgram("viewer", {"--drive=" + folder.Path,
+                                        "--keys=+2000 shot:" + folder.Path + "/piece.png x +500",
+                                        "--screenshot=" + folder.Path + "/menu.png", piece});
+    ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+    Picture shown, menu;
+    ASSERT_TRUE(ReadPng(folder.Path + "/piece.png", shown));
+    ASSERT_TRUE(ReadPng(folder.Path + "/menu.png", menu));
+    EXPECT_EQ(shown.Width, 640);
+    EXPECT_EQ(menu.Width, 720);
+}
+
+}  // namespace
