@@ -107,8 +107,7 @@ std::string ReadFile(const fs::path& p) {
 
 struct Packs {
     fs::path Root;
-    std::string ArtPack, ManyEntries, BigEntry;
-    uintmax_t ArtPackBytes = 0;
+    std::string ArtPack, ReversedTarGz, ManyEntries, BigEntry;
 
     Packs() {
         Root = fs::temp_directory_path() / ("morvik-archive-bench-" + std::to_string(getpid()));
@@ -139,7 +138,11 @@ struct Packs {
         }
         ArtPack = (Root / "PACK.ZIP").string();
         MakeArchive(ArtPack, pieces);
-        ArtPackBytes = fs::file_size(ArtPack);
+        // The same pack as a tar.gz written in the reverse of the list's
+        // order: the worst order for a stream that can only go forward.
+        std::reverse(pieces.begin(), pieces.end());
+        ReversedTarGz = (Root / "PACK.TGZ").string();
+        MakeArchive(ReversedTarGz, pieces, {"gnutar", "gzip"});
 
         std::vector<MadeEntry> many;
         for (int folder = 0; folder < 100; folder++)
@@ -171,11 +174,11 @@ const std::string MenuMark = "\xe2\x94\x82";
 // From the start of the viewer on the ZIP to its first menu frame, and on
 // to the file list, for which the catalogue reads the head and the end of
 // all 200 files.
-void OpenPackToMenu(benchmark::State& state) {
+void OpenPackToMenu(benchmark::State& state, const std::string& pack) {
     std::vector<double> menu, list;
     for (auto _ : state) {
-        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
-                         "--drive=" + ThePacks().ArtPack, "--keys=+3000 Esc"},
+        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + pack,
+                         "--keys=+3000 Esc"},
                         ThePacks().Root.string(), true);
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) menu.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
@@ -183,7 +186,7 @@ void OpenPackToMenu(benchmark::State& state) {
         if (listed) list.push_back(static_cast<double>(listed - c.StartNs) / 1e6);
         Stop(c);
     }
-    state.counters["zip_mb"] = static_cast<double>(ThePacks().ArtPackBytes) / 1e6;
+    state.counters["archive_mb"] = static_cast<double>(fs::file_size(pack)) / 1e6;
     state.counters["menu_median_ms"] = Percentile(menu, 0.5);
     state.counters["menu_max_ms"] = Percentile(menu, 1.0);
     state.counters["list_median_ms"] = Percentile(list, 0.5);
@@ -253,7 +256,11 @@ void PeakMemory(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("OpenPackToMenu", OpenPackToMenu)
+    benchmark::RegisterBenchmark("OpenPackToMenu/zip", OpenPackToMenu, ThePacks().ArtPack)
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OpenPackToMenu/reversed-tgz", OpenPackToMenu,
+                                 ThePacks().ReversedTarGz)
         ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ListManyEntries", ListManyEntries)

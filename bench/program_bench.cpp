@@ -322,6 +322,44 @@ void PeakMemory(benchmark::State& state) {
     }
 }
 
+// A folder whose only piece is a 5 GB file without a line end (sparse, so it
+// takes no disk): the menu's time to its first frame with it in the list,
+// and, while its display skips the first line, the time from Ctrl-C or
+// SIGTERM to the end of the program.
+void HugeFileWithoutLineEnds(benchmark::State& state) {
+    fs::path root = fs::temp_directory_path() / ("morvik-bench-huge-" + std::to_string(getpid()));
+    fs::create_directories(root / "ART");
+    std::ofstream(root / "ART" / "VAST.ANS", std::ios::binary) << "+Vast";
+    fs::resize_file(root / "ART" / "VAST.ANS", uintmax_t{5} << 30);
+    std::vector<double> menuMs, breakMs, termMs;
+    for (auto _ : state) {
+        for (bool typed : {true, false}) {
+            Child c = Start(VIEWER_PATH, {Display(), "--sound=off"}, (root / "ART").string());
+            int64_t shown = ReadUntil(c, MenuMark, 30000000000);
+            if (shown) menuMs.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
+            Drain(c, 500000000);  // the fade-in is over
+            ssize_t sent = write(c.Master, "\r", 1);
+            Drain(c, 300000000);  // the display reads the first line
+            int64_t from = HostNowNs();
+            if (typed)
+                sent = write(c.Master, "\x03", 1);
+            else
+                kill(c.Pid, SIGTERM);
+            (void)sent;
+            int status = 0;
+            while (waitpid(c.Pid, &status, WNOHANG) == 0) Drain(c, 1000000);
+            (typed ? breakMs : termMs).push_back(static_cast<double>(HostNowNs() - from) / 1e6);
+            close(c.Master);
+        }
+    }
+    fs::remove_all(root);
+    state.counters["menu_median_ms"] = Percentile(menuMs, 0.5);
+    state.counters["ctrl_c_median_ms"] = Percentile(breakMs, 0.5);
+    state.counters["ctrl_c_max_ms"] = Percentile(breakMs, 1.0);
+    state.counters["sigterm_median_ms"] = Percentile(termMs, 0.5);
+    state.counters["sigterm_max_ms"] = Percentile(termMs, 1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +375,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("IntroFrameRate", IntroFrameRate)
             ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("HugeFileWithoutLineEnds", HugeFileWithoutLineEnds)
+            ->Iterations(5)
             ->Unit(benchmark::kSecond);
     }
     benchmark::RegisterBenchmark("MenuIdleCpu", MenuIdleCpu)

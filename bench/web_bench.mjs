@@ -38,19 +38,26 @@ const server = await Serve(Site);
 const chromium = await Launch();
 try {
   // From navigation to the first frame the viewer shows: the first load
-  // with an empty cache, then loads from the browser's cache.
-  const times = [];
-  for (let i = 0; i < Loads; i++) {
-    const tab = await chromium.browser.newPage();
-    await tab.goto(server.url + "?program=viewer&sound=off");
-    await tab.waitForFunction(() => window.morvik.frames.length > 0);
-    times.push(await tab.evaluate(() => window.morvik.frames[0]));
-    await tab.close();
+  // with an empty cache, then loads from the browser's cache, once through
+  // the page's offline store (its service worker) and once past it.
+  for (const bypass of [false, true]) {
+    const times = [];
+    for (let i = 0; i < Loads; i++) {
+      const tab = await chromium.browser.newPage();
+      await tab.setBypassServiceWorker(bypass);
+      await tab.goto(server.url + "?program=viewer&sound=off");
+      await tab.waitForFunction(() => window.morvik.frames.length > 0);
+      times.push(await tab.evaluate(() => window.morvik.frames[0]));
+      // Long enough for the offline store to be set up on the first load.
+      await new Promise(resolve => setTimeout(resolve, i === 0 ? 3000 : 100));
+      await tab.close();
+    }
+    const warm = times.slice(1);
+    console.log(`Page load to the first menu frame${bypass ? ", past the offline store" : ""}`);
+    if (!bypass) console.log(`  first load: ${times[0].toFixed(1)} ms`);
+    console.log(`  cached: median ${Median(warm).toFixed(1)} ms, worst ${Math.max(...warm).toFixed(1)} ms ` +
+                `(${warm.length} loads)`);
   }
-  const warm = times.slice(1);
-  console.log("Page load to the first menu frame");
-  console.log(`  first load: ${times[0].toFixed(1)} ms; cached: median ${Median(warm).toFixed(1)} ms, ` +
-              `worst ${Math.max(...warm).toFixed(1)} ms (${warm.length} loads)`);
 
   // The intro's frames over PacingSeconds once its picture has started.
   const tab = await chromium.browser.newPage();

@@ -67,6 +67,10 @@ constexpr uint32_t PresentEvery = 4096;
 void PresentCheck() {
     Con().WritesSincePresent = 0;
     if (TheMachine.SignalSeen) Halt(128 + TheMachine.SignalSeen);
+    // On the real clock bulk output takes host time without waiting: the
+    // recorders get the retraces that passed meanwhile.
+    MachineNow();
+    PassRetraces();
     if (!PersonAtFrontEnd()) return;
     uint64_t now = MachineNow();
     if (now - TheMachine.LastPresentTicks >= TicksPerRetrace &&

@@ -258,6 +258,15 @@ struct TreeBuilder {
     }
 };
 
+// Whether passing an entry decompresses it: in a compressed stream, and in
+// the formats that compress many entries as one.
+bool SkipsDecompress(archive* a) {
+    int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    return archive_filter_count(a) > 1 || format == ARCHIVE_FORMAT_7ZIP ||
+           format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
+           format == ARCHIVE_FORMAT_CAB;
+}
+
 // ---- Reading an entry ---------------------------------------------------------------------
 
 // What the cache keeps of a node, or null.
@@ -304,24 +313,26 @@ void KeepPassed(ArchiveStore& s, ArchiveReader& r) {
                         : 0;
     if (node == 0 || r.Consumed > 0 || Cached(s, node)) return;
     ArchiveKept kept;
-    std::string tail;  // the last TailBytes, as a ring
+    std::string last;  // at least the last TailBytes read, at most twice that
     uint64_t size = 0;
     uint8_t buffer[16384];
     for (;;) {
         la_ssize_t n = archive_read_data(r.Handle, buffer, sizeof buffer);
-        if (n < 0) return;  // the walk finds the damage on its own
-        if (n == 0) break;
-        for (la_ssize_t i = 0; i < n; i++, size++) {
-            if (kept.Head.size() < HeadBytes) kept.Head += static_cast<char>(buffer[i]);
-            if (tail.size() < TailBytes)
-                tail += static_cast<char>(buffer[i]);
-            else
-                tail[size % TailBytes] = static_cast<char>(buffer[i]);
+        if (n < 0) {
+            r.Consumed = size;
+            return;  // the walk finds the damage on its own
         }
+        if (n == 0) break;
+        const char* bytes = reinterpret_cast<const char*>(buffer);
+        size_t count = static_cast<size_t>(n);
+        if (kept.Head.size() < HeadBytes)
+            kept.Head.append(bytes, std::min(count, HeadBytes - kept.Head.size()));
+        last.append(bytes, count);
+        if (last.size() > 2 * TailBytes) last.erase(0, last.size() - TailBytes);
+        size += count;
     }
     r.Consumed = size;
-    size_t at = tail.size() < TailBytes ? 0 : static_cast<size_t>(size % TailBytes);
-    std::string last = tail.substr(at) + tail.substr(0, at);
+    if (last.size() > TailBytes) last.erase(0, last.size() - TailBytes);
     if (size <= HeadBytes + TailBytes) {
         kept.Whole = true;
         if (size > HeadBytes) kept.Head += last.substr(last.size() - (size - HeadBytes));
@@ -458,11 +469,15 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
         status = NextHeader(r, entry);
         if (status == ARCHIVE_EOF || status == ARCHIVE_FATAL) break;
         s.NodeOfHeader.push_back(0);
-        if (status == ARCHIVE_FAILED)
+        if (r.Header == 0) s.SkipsDecompress = SkipsDecompress(r.Handle);
+        if (status == ARCHIVE_FAILED) {
             Note(s, archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "an entry",
                  "left out: " + ReaderError(r.Handle, "cannot be read"));
-        else
+        } else {
             tree.Add(entry, static_cast<uint32_t>(r.Header));
+            // The list opens every file next: what the walk decompresses anyway is kept.
+            if (s.SkipsDecompress) KeepPassed(s, r);
+        }
     }
     if (status == ARCHIVE_FATAL) {
         std::string why = ReaderError(r.Handle, "the archive is damaged");
@@ -477,10 +492,6 @@ bool ArchiveMount(ArchiveStore& s, const std::string& hostPath, std::string& err
         Note(s, s.HostPath,
              "only the first " + std::to_string(ArchiveMaxEntries) + " entries are shown");
     }
-    int format = archive_format(r.Handle) & ARCHIVE_FORMAT_BASE_MASK;
-    s.SkipsDecompress = archive_filter_count(r.Handle) > 1 || format == ARCHIVE_FORMAT_7ZIP ||
-                        format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
-                        format == ARCHIVE_FORMAT_CAB;
     tree.SortFolders();
     CloseReader(r);
     return true;

@@ -94,6 +94,7 @@ struct TerminalState {
     termios Saved{};           // the terminal's modes before we started
     bool FrameShown = false;   // something has been drawn
     bool AudioOpened = false;  // the sound device was asked for
+    bool SpeakerUsed = false;  // the speaker has sounded
     termios Raw{};
     std::string EnterScreen;  // alternate screen on and off (terminfo smcup, rmcup)
     std::string LeaveScreen;
@@ -1075,12 +1076,14 @@ uint64_t TicksNow(const HostFrame& f) {
     return MachineTicksAt(f.Clock, HostNowNs());
 }
 
-// The sound device takes a while to open: it opens once the first frame is
-// on the screen, so the program appears at once.
-void OpenAudioAfterFirstFrame(TerminalState& t, const HostFrame& f) {
-    if (t.AudioOpened || !t.FrameShown) return;
+// The sound device (and SDL2 with it) is loaded only for a program that
+// sounds the speaker, and it takes a while to open: it opens once the
+// speaker has sounded and the first frame is on the screen, so the program
+// appears at once.
+void OpenAudioWhenWanted(TerminalState& t, uint64_t ticks) {
+    if (t.AudioOpened || !t.FrameShown || !t.SpeakerUsed) return;
     t.AudioOpened = true;
-    AudioOpen(t.Setup, TicksNow(f));
+    AudioOpen(t.Setup, ticks);
 }
 
 void Present(const HostFrame& f) {
@@ -1092,7 +1095,7 @@ void Present(const HostFrame& f) {
     } else {
         Draw(t, *f.Video);
     }
-    OpenAudioAfterFirstFrame(t, f);
+    OpenAudioWhenWanted(t, TicksNow(f));
     AudioFeed(f.Clock);
 }
 
@@ -1108,7 +1111,7 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
             return;
         }
         bool typed = DecodeInput(t, input);
-        OpenAudioAfterFirstFrame(t, f);
+        OpenAudioWhenWanted(t, TicksNow(f));
         AudioFeed(f.Clock);
         int64_t now = HostNowNs();
         if (t.FramePending && now >= t.NextFrameNs) Draw(t, *f.Video);
@@ -1128,6 +1131,9 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
 
 void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
     AudioSpeakerChanged(on, divisor, ticks);
+    if (!Active || !on) return;
+    Active->SpeakerUsed = true;
+    OpenAudioWhenWanted(*Active, ticks);
 }
 
 void Close() {

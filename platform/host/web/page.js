@@ -24,8 +24,8 @@ window.morvik = Run;
 
 const page = {
   query: new URLSearchParams(location.search),
-  canvas: document.getElementById("screen"),
-  status: document.getElementById("status"),
+  canvas: null,  // the page's elements, once it has been read
+  status: null,
   audio: null,
   soundAt: 0,  // audio-clock time at which the queued sound ends
   instance: null,
@@ -33,7 +33,6 @@ const page = {
   stopWanted: false,
   next: null,  // a pack waiting for the running program to end
 };
-page.context = page.canvas.getContext("2d", { alpha: false });
 const program = page.query.get("program") === "intro" ? "intro" : "viewer";
 
 function Say(text) {
@@ -46,6 +45,7 @@ function Say(text) {
 // size that fits, a whole number of times its size where that fits too.
 function FitCanvas() {
   const c = page.canvas;
+  if (!c) return;
   const full = document.fullscreenElement !== null;
   const roomW = full ? innerWidth : Math.min(innerWidth - 16, 1440);
   const roomH = full ? innerHeight : innerHeight - 120;
@@ -393,7 +393,7 @@ function LoadScript(src) {
     script.src = src;
     script.onload = resolve;
     script.onerror = () => reject(new Error("cannot load " + src));
-    document.body.appendChild(script);
+    document.head.appendChild(script);
   });
 }
 
@@ -409,7 +409,6 @@ addEventListener("keydown", e => {
 addEventListener("mousedown", StartSound, true);
 addEventListener("resize", FitCanvas);
 document.addEventListener("fullscreenchange", FitCanvas);
-document.getElementById("fullscreen").addEventListener("click", ToggleFullScreen);
 
 addEventListener("dragover", e => {
   e.preventDefault();
@@ -430,24 +429,33 @@ addEventListener("drop", async e => {
   }
 });
 
+// The pack, the loader and the program's code are asked for at once, while
+// the rest of the page loads, and the code is compiled while it arrives.
+const Address = page.query.get("pack");
+const Arriving = Promise.all([
+  FetchPack(Address || "art.zip"), LoadScript(program + ".js"),
+  WebAssembly.compileStreaming(Fetch(program + ".wasm"))]);
+Arriving.catch(() => {});
+
 async function Main() {
+  page.canvas = document.getElementById("screen");
+  page.status = document.getElementById("status");
+  page.context = page.canvas.getContext("2d", { alpha: false });
+  document.getElementById("fullscreen").addEventListener("click", ToggleFullScreen);
   document.getElementById("keys").innerHTML = Keys[program];
   FitCanvas();
-  const address = page.query.get("pack");
   try {
-    // The pack, the loader and the program's code come at the same time,
-    // and the code is compiled while it arrives.
-    const [files, , code] = await Promise.all([
-      FetchPack(address || "art.zip"), LoadScript(program + ".js"),
-      WebAssembly.compileStreaming(Fetch(program + ".wasm"))]);
+    const [files, , code] = await Arriving;
     page.code = code;
-    Start(files, address ? PackName(address) : "Morvik art pack");
+    Start(files, Address ? PackName(Address) : "Morvik art pack");
   } catch (error) {
     Run.error = error.message;
     Say(error.message);
   }
+  // Kept for use without a network once the program runs, so that keeping
+  // it takes nothing from the start.
   if ("serviceWorker" in navigator && location.protocol !== "file:")
-    navigator.serviceWorker.register("offline.js").catch(() => {});
+    setTimeout(() => navigator.serviceWorker.register("offline.js").catch(() => {}), 2000);
 }
 
-Main();
+document.addEventListener("DOMContentLoaded", Main);
