@@ -49,7 +49,7 @@ class DriveStore {
     virtual std::unique_ptr<DriveFile> Open(const DrivePath& path, std::string& error) = 0;
     // A token that differs from the last one given for the folder whenever
     // its entries may have changed since: a listing taken with the same
-    // token still holds.
+    // token still holds. 0 when the store cannot tell (never trusted).
     virtual uint64_t FolderVersion(const DrivePath& folder) = 0;
     // The entries of a folder in byte order of their names, with what Find
     // gives for each; names that lead nowhere (gone since) are left out.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/machine/drive.h"
 
@@ -99,9 +100,19 @@ class FolderStoreOf : public DriveStore {
     }
 
     uint64_t FolderVersion(const DrivePath& folder) override {
-        // A folder's change time moves with every entry added, removed or renamed.
+        // A folder's change time moves with every entry added, removed or
+        // renamed, but only in the steps of the clock the system keeps file
+        // times with (a few ms; a second or two where they carry no fraction):
+        // a folder changed less than a step ago may change again under the
+        // same time, so until then it gets a new token each time it is asked.
         struct stat st {};
         if (stat(HostPath(folder).c_str(), &st) != 0) return 0;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t step = st.st_ctim.tv_nsec == 0 ? 2000000000 : 50000000;
+        const int64_t age =
+            (now.tv_sec - st.st_ctim.tv_sec) * 1000000000 + (now.tv_nsec - st.st_ctim.tv_nsec);
+        if (age < step) return UnsettledToken | ++Unsettled;
         return static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
                static_cast<uint64_t>(st.st_ctim.tv_nsec);
     }
@@ -116,6 +127,8 @@ class FolderStoreOf : public DriveStore {
     }
 
     std::string Root;  // without a trailing slash, except "/"
+    static constexpr uint64_t UnsettledToken = uint64_t{1} << 63;  // above any change time
+    uint64_t Unsettled = 0;  // tokens given to folders changed a moment ago
 };
 
 bool UsableFolder(const std::string& folder, std::string& error) {

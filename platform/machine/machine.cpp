@@ -6,7 +6,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "morvik/config.h"
+#include "platform/machine/installed.h"
 
 Machine TheMachine;
 
@@ -38,14 +38,10 @@ bool CurrentFolderHasArt() {
 // The sample pack installed beside the program; empty when there is none
 // (as in the build tree).
 std::string SamplePack() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    std::string programs(self, static_cast<size_t>(n));
-    programs.erase(programs.rfind('/'));
-    char* real = realpath((programs + "/" + SampleArtFromPrograms).c_str(), nullptr);
+    std::string pack = BesideProgram(SampleArtFromPrograms);
+    char* real = pack.empty() ? nullptr : realpath(pack.c_str(), nullptr);
     if (!real) return "";
-    std::string pack = real;
+    pack = real;
     std::free(real);
     return pack;
 }

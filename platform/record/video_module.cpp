@@ -5,11 +5,8 @@
 #include "platform/record/video_module.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-
+#include "platform/machine/installed.h"
 #include "platform/record/video_file.h"
 
 namespace {
@@ -22,23 +19,11 @@ struct ModuleState {
 
 ModuleState Module;
 
-// An installed program never loads a module from where it was built.
-std::string ModulePath() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    std::string program(self, static_cast<size_t>(n));
-    char* build = realpath(MORVIK_BUILD_DIR, nullptr);  // the program's path has no links either
-    bool inBuild = build && program.rfind(std::string(build) + "/", 0) == 0;
-    std::free(build);
-    if (inBuild) return MORVIK_RECORD_MODULE_BUILT;
-    return program.substr(0, program.rfind('/')) + "/" + MORVIK_RECORD_MODULE_FROM_PROGRAMS;
-}
-
 const VideoFileOps* LoadModule(std::string& error) {
     if (!Module.Tried) {
         Module.Tried = true;
-        std::string path = ModulePath();
+        std::string path =
+            ModuleToLoad(MORVIK_RECORD_MODULE_BUILT, MORVIK_RECORD_MODULE_FROM_PROGRAMS);
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         auto entry =
             handle ? reinterpret_cast<const VideoFileOps* (*)()>(dlsym(handle, VideoFileOpsEntry))

@@ -254,6 +254,33 @@ TEST_F(ArtDrive, RecordsCarryAttributeSizeAndTime) {
     EXPECT_EQ(r.Time, (44u << 9 | 3u << 5 | 15u) << 16 | (13u << 11 | 45u << 5 | 15u));
 }
 
+// Listings are kept between searches and opens; every change to the folder
+// shows at the next one: files added, removed and renamed (their aliases
+// with them), and a file rewritten in place under the same name.
+TEST_F(ArtDrive, ChangesToAFolderShowAtTheNextSearch) {
+    int status = -1;
+    EXPECT_EQ(Search(R"(C:\ART\*.ANS)", 0, status), "A.ANS ABC.ANS");
+    EXPECT_EQ(DosOpen(R"(C:\ART\NEWER.ANS)"), -1);
+    Drive.Write("ART/newer.ans", "new");
+    ASSERT_EQ(unlink((Drive.Path + "/ART/abc.ans").c_str()), 0);
+    Drive.Write("ART/A.ANS", "longer");
+    ASSERT_EQ(rename((Drive.Path + "/ART/.hidden.ans").c_str(),
+                     (Drive.Path + "/ART/a long name.ans").c_str()),
+              0);
+    EXPECT_EQ(Search(R"(C:\ART\*.ANS)", 0, status), "A.ANS ALONGN~1.ANS NEWER.ANS");
+    SearchRecord r;
+    ASSERT_EQ(FindFirst(R"(C:\ART\A.ANS)", 0, r), 0);
+    EXPECT_EQ(r.Size, 6);
+    EXPECT_EQ(DosOpen(R"(C:\ART\ABC.ANS)"), -1);
+    EXPECT_EQ(DosOpen(R"(C:\ART\HIDDEN~1.ANS)"), -1);
+    int handle = DosOpen(R"(C:\ART\ALONGN~1.ANS)");
+    ASSERT_GE(handle, 0);
+    DosClose(handle);
+    handle = DosOpen(R"(C:\ART\NEWER.ANS)");
+    ASSERT_GE(handle, 0);
+    DosClose(handle);
+}
+
 TEST_F(ArtDrive, SearchSlotsAreReusedLeastRecentlyUsedFirst) {
     SearchRecord unused;
     EXPECT_EQ(FindNext(unused), 18);
@@ -319,12 +346,9 @@ TEST_F(ArtDrive, ReadsFilesByDosPath) {
     Drive.Write("CASE/y.ans", "y");
     ASSERT_EQ(symlink("gone", (Drive.Path + "/CASE/Y.ANS").c_str()), 0);
     const std::pair<const char*, const char*> cases[] = {
-        {R"(C:\case\x.ans)", "upper"},
-        {R"(C:\CASE\X~1.ANS)", "lower"},
-        {R"(C:\CASE\Y.ANS)", "y"},
-        {R"(C:\ART\A.ANS)", "a"},
-        {R"(art\\abc.ANS)", "abc"},
-        {R"(/ART/NEW/../../MYART~1/X.ANS)", "abc"},
+        {R"(C:\case\x.ans)", "upper"}, {R"(C:\CASE\X~1.ANS)", "lower"},
+        {R"(C:\CASE\Y.ANS)", "y"},     {R"(C:\ART\A.ANS)", "a"},
+        {R"(art\\abc.ANS)", "abc"},    {R"(/ART/NEW/../../MYART~1/X.ANS)", "abc"},
         {R"(C:\ART\AXC.LIT)", ""},
     };
     for (auto [path, content] : cases) {

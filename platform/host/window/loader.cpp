@@ -1,14 +1,11 @@
 // The program's side of the window and sound module: the window front end
-// and the sound device are loaded the first time they are asked for. The
-// module is looked for where the build made it, then where it is installed
-// beside the programs.
+// and the sound device are loaded the first time they are asked for, from
+// the build tree or from where the module is installed beside the programs.
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include "platform/host/window/audio.h"
 #include "platform/host/window/module.h"
+#include "platform/machine/installed.h"
 
 namespace {
 
@@ -24,20 +21,11 @@ ModuleState Loaded;
 
 constexpr WindowServices Services = {RenderScreen, LoadFonts};
 
-std::string InstalledModule() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    std::string programs(self, static_cast<size_t>(n));
-    programs.erase(programs.rfind('/'));
-    return programs + "/" + MORVIK_WINDOW_MODULE_FROM_PROGRAMS;
-}
-
 const WindowModule* Load(std::string& error) {
     if (!Loaded.Tried) {
         Loaded.Tried = true;
-        std::string built = MORVIK_WINDOW_MODULE_BUILT;
-        std::string path = access(built.c_str(), R_OK) == 0 ? built : InstalledModule();
+        std::string path =
+            ModuleToLoad(MORVIK_WINDOW_MODULE_BUILT, MORVIK_WINDOW_MODULE_FROM_PROGRAMS);
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         auto entry = handle
                          ? reinterpret_cast<WindowModuleEntryType>(dlsym(handle, WindowModuleEntry))

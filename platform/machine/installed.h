@@ -1,0 +1,15 @@
+// What an installed program finds beside it, wherever it was installed: the
+// sample pack and the modules it loads, by their paths relative to the
+// program's folder. A program still in the build tree loads the modules the
+// build made.
+#pragma once
+
+#include <string>
+
+// The path of relative from the folder the running program is in; empty when
+// the program cannot be found.
+std::string BesideProgram(const std::string& relative);
+// The module to load: built in the build tree, else the one installed at
+// fromPrograms beside the program. An installed program never loads a module
+// from where it was built, which need not be its owner's any more.
+std::string ModuleToLoad(const std::string& built, const std::string& fromPrograms);
