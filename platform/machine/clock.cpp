@@ -44,6 +44,9 @@ void PassRetraces() {
     Machine& m = TheMachine;
     if (m.NextRetrace > Clock().Now) return;
     while (m.NextRetrace <= Clock().Now) {
+        // The sound up to the retrace comes before its frame, so that a
+        // recording of both keeps them together as it goes.
+        SpeakerCatchUp(m.NextRetrace);
         for (auto& r : m.Recorders)
             if (r->WantsFrames()) r->Frame(m.Video, m.NextRetrace);
         m.NextRetrace += TicksPerRetrace;

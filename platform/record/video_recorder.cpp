@@ -1,6 +1,6 @@
 // The run as a video: at every retrace the card's picture as it is at that
-// machine time, and the speaker rendered by the same synthesiser as the WAV
-// file, both on the machine's clock, so that they keep together whatever the
+// machine time, and the speaker's sound from the machine's one synthesiser
+// (the WAV file's too), both on the machine's clock, so that they keep together whatever the
 // front end and however fast the host runs the machine. On the virtual clock
 // a headless run records as fast as it goes; beside the terminal or the
 // window the frames follow the real clock.
@@ -33,7 +33,6 @@ class VideoRecording : public Recorder {
         uint8_t colours[256][3];
         DacColours(video, colours);
         VideoFileCommonColours(File, colours, 256);
-        SynthReset(Synth);
         Active = true;
         StartNs = LastProgressNs = HostNowNs();
         return true;
@@ -47,25 +46,19 @@ class VideoRecording : public Recorder {
         ShowProgress(at, false);
     }
 
-    void SpeakerChanged(bool on, uint16_t divisor, uint64_t now) override {
-        if (!Active || !VideoFormatHasSound(File.Format)) return;
-        if (!HandSamples(now)) FailRun();
-        SynthSet(Synth, SynthTimeOf(now), on, divisor);
+    bool WantsSamples() const override { return VideoFormatHasSound(File.Format); }
+
+    void Samples(const int16_t* samples, size_t count) override {
+        if (Active && !VideoFileSamples(File, samples, count)) FailRun();
     }
 
     void End(const VideoUnit&, uint64_t end, std::vector<std::string>& failures) override {
         if (!Active) return;
-        // The frames up to the end have been handed over (the one at the end
-        // is not shown), and the sound goes to the end.
+        // The frames and the sound up to the end have been handed over (the
+        // frame at the end is not shown).
         Active = false;
         std::string error;
-        bool ok = HandSamples(end);
-        Samples.clear();
-        if (VideoFormatHasSound(File.Format))
-            SynthFinish(Synth, end * SynthRate / TicksPerSecond, Samples);
-        ok = ok && VideoFileSamples(File, Samples.data(), Samples.size()) &&
-             VideoFileFinish(File, end, error);
-        if (!ok) {
+        if (!VideoFileFinish(File, end, error)) {
             failures.push_back(error.empty() ? File.Error : error);
             VideoFileAbort(File);
         }
@@ -74,18 +67,12 @@ class VideoRecording : public Recorder {
 
   private:
     // A recording that failed ends the run: the unfinished file is dropped.
-    [[noreturn]] void FailRun() {
+    // While the run is ending anyway, the failure is told with the others.
+    void FailRun() {
         ReportOutputFailure(File.Error);
         Active = false;
         VideoFileAbort(File);
-        Halt(OutputFailedStatus);
-    }
-
-    bool HandSamples(uint64_t to) {
-        if (!VideoFormatHasSound(File.Format)) return true;
-        Samples.clear();
-        SynthRender(Synth, SynthTimeOf(to), Samples);
-        return VideoFileSamples(File, Samples.data(), Samples.size());
+        if (!TheMachine.Halting) Halt(OutputFailedStatus);
     }
 
     // A text screen looks the same until it changes or a blink phase turns
@@ -110,8 +97,7 @@ class VideoRecording : public Recorder {
                 return false;
             }
         }
-        return HandSamples(at) &&
-               VideoFileFrame(File, Image.Rgb.data(), Image.Width, Image.Height, at);
+        return VideoFileFrame(File, Image.Rgb.data(), Image.Width, Image.Height, at);
     }
 
     void ShowProgress(uint64_t now, bool last) {
@@ -149,8 +135,6 @@ class VideoRecording : public Recorder {
 
     bool Active = false;
     VideoFile File;
-    SynthUnit Synth;  // the speaker's sound for the video
-    std::vector<int16_t> Samples;
     ScreenImage Image;
     // What Image was drawn from: the screen's generation and the blink phases.
     bool Drawn = false;
