@@ -79,6 +79,9 @@ size_t VisibleSequence(const std::string& s, size_t i) {
     m.Halting = true;
     if (m.Started) {
         EndRecorders();
+        // A front end no one is at shows the final screen, the one the dump
+        // and the screenshot hold (a person saw the last frame of the run).
+        if (!m.Host->PersonAtIt) PresentScreen();
         m.Host->Close();
         DosCloseAll();
         PrintFinalScreen();
