@@ -139,6 +139,8 @@ TEST(StandardDialect, SequencesToCells) {
         {"\x1b[12;34zA", 1, 1, 'A', 0x07},
         {"\x1b[2;31!mA", 1, 1, 'A', 0x07},
         {"\x1b(BA", 1, 1, 'A', 0x07},
+        // A known colour sequence's bytes after another escape are text.
+        {"\x1b[m\x1b]m" + std::string(20, '.'), 1, 1, 'm', 0x07},
         {"\x1b"
          "cA",
          1, 1, 'A', 0x07},

@@ -408,7 +408,7 @@ uint64_t LowBytes(uint64_t x, int n) {
 // sequence's key (zero when it has none).
 int ShortcutAt(const uint8_t* bytes, int from, int length, uint64_t key[2]) {
     key[0] = key[1] = 0;
-    if (from + 18 > length) return 0;
+    if (from + 18 > length || bytes[from + 1] != '[') return 0;
     uint64_t x[2];
     std::memcpy(x, bytes + from + 2, sizeof x);
     int n = ParameterBytes(x[0]);
