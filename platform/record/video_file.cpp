@@ -38,12 +38,12 @@ extern "C" {
 #include <unordered_map>
 #include <vector>
 
+#include "platform/machine/synth.h"
 #include "platform/machine/video.h"
 #include "platform/record/outputfile.h"
 
 namespace {
 
-constexpr int SpeakerRate = 44100;
 constexpr int IoBufferSize = 64 * 1024;
 
 struct FormatInfo {
@@ -236,15 +236,15 @@ bool OpenAudio(VideoFile& file) {
     c.Audio = avcodec_alloc_context3(codec);
     if (!c.Audio) return Fail(file, "out of memory");
     AVCodecContext& a = *c.Audio;
-    // The codec's own sample format and the rate nearest the speaker's.
+    // The codec's own sample format; the speaker's rate when the codec takes
+    // it, else the next higher one it takes (Opus: 48 kHz).
     a.sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    a.sample_rate = SpeakerRate;
+    a.sample_rate = SynthRate;
     if (codec->supported_samplerates) {
-        a.sample_rate = codec->supported_samplerates[0];
+        int best = 0;
         for (const int* r = codec->supported_samplerates; *r; r++)
-            if (*r == SpeakerRate || (*r > SpeakerRate && a.sample_rate < SpeakerRate) ||
-                (*r > SpeakerRate && *r < a.sample_rate))
-                a.sample_rate = *r;
+            if (*r >= SynthRate && (best == 0 || *r < best)) best = *r;
+        a.sample_rate = best ? best : codec->supported_samplerates[0];
     }
     av_channel_layout_default(&a.ch_layout, 1);
     a.bit_rate = 96000;
@@ -260,7 +260,7 @@ bool OpenAudio(VideoFile& file) {
 
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     if (swr_alloc_set_opts2(&c.Resampler, &a.ch_layout, a.sample_fmt, a.sample_rate, &mono,
-                            AV_SAMPLE_FMT_S16, SpeakerRate, 0, nullptr) < 0 ||
+                            AV_SAMPLE_FMT_S16, SynthRate, 0, nullptr) < 0 ||
         swr_init(c.Resampler) < 0)
         return Fail(file, "the sound resampler");
     c.SoundQueue = av_audio_fifo_alloc(a.sample_fmt, 1, a.frame_size > 0 ? a.frame_size : 1024);
@@ -643,7 +643,7 @@ bool ModuleFinish(VideoFile& file, uint64_t ticks, std::string& error) {
     }
     if (ok && c.Audio) {
         // Silence to the end, when the speaker's samples stop short of it.
-        uint64_t want = ticks * SpeakerRate / TicksPerSecond;
+        uint64_t want = ticks * SynthRate / TicksPerSecond;
         if (c.SamplesIn < want) {
             std::vector<int16_t> silence(want - c.SamplesIn, 0);
             ok = QueueSound(file, silence.data(), silence.size());

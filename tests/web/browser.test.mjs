@@ -145,23 +145,29 @@ describe("packs", () => {
     assert.equal(web.dump, native.dump);
   });
 
-  test("files dropped on the page replace the pack", async () => {
-    const native = RunNative("viewer", keys, NativePack("dropped", ["ODE.ANS", "DUSK.ANS"]));
-    const web = await RunPage(chromium.browser, server.url, Query("viewer", keys));
-    await web.page.evaluate(async () => {
-      const files = new DataTransfer();
-      for (const name of ["ODE.ANS", "DUSK.ANS"]) {
-        const bytes = await (await fetch("packs/folder/" + name)).arrayBuffer();
-        files.items.add(new File([bytes], name));
-      }
-      window.dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+  const drops = [
+    { name: "files dropped on the page replace the pack", files: ["packs/folder/ODE.ANS", "packs/folder/DUSK.ANS"],
+      pack: "Dropped files", art: ["ODE.ANS", "DUSK.ANS"] },
+    { name: "a ZIP dropped on the page replaces the pack", files: ["packs/small.zip"], pack: "small", art: SmallPack },
+  ];
+  for (const d of drops)
+    test(d.name, async () => {
+      const native = RunNative("viewer", keys, NativePack("dropped-" + d.pack, d.art));
+      const web = await RunPage(chromium.browser, server.url, Query("viewer", keys));
+      await web.page.evaluate(async names => {
+        const files = new DataTransfer();
+        for (const name of names) {
+          const bytes = await (await fetch(name)).arrayBuffer();
+          files.items.add(new File([bytes], name.slice(name.lastIndexOf("/") + 1)));
+        }
+        window.dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+      }, d.files);
+      await web.page.waitForFunction(pack => document.getElementById("pack").textContent === pack &&
+                                             window.morvik.exitStatus !== null, {}, d.pack);
+      const dump = await web.page.evaluate(() => document.getElementById("dump").textContent);
+      await web.page.close();
+      assert.equal(dump, native.dump);
     });
-    await web.page.waitForFunction(() => document.getElementById("pack").textContent === "Dropped files" &&
-                                          window.morvik.exitStatus !== null);
-    const dump = await web.page.evaluate(() => document.getElementById("dump").textContent);
-    await web.page.close();
-    assert.equal(dump, native.dump);
-  });
 
   test("a damaged ZIP is a message on the page", async () => {
     fs.writeFileSync(path.join(site, "packs", "damaged.zip"),

@@ -251,11 +251,25 @@ void Present(const HostFrame& f) {
     Show(f, ticks);
 }
 
+// Frames between two changes of a text screen's blink phases: a visible
+// cursor flips every 8, blinking text every 16; 0 when nothing blinks.
+uint64_t BlinkPeriodOf(const VideoUnit& v) {
+    if (v.Mode == GraphicsMode) return 0;
+    if (!(v.CursorStart & 0x20) && v.CursorY < v.Rows) return 8;
+    for (int i = 0; i < v.Rows * TextColumns; i++)
+        if (CellAt(v, i % TextColumns, i / TextColumns).Attr & 0x80) return 16;
+    return 0;
+}
+
 void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     Web.KeyArrived = false;
+    uint64_t blink = BlinkPeriodOf(*f.Video);
     for (;;) {
         uint64_t ticks = MachineTicksAt(f.Clock, HostNowNs());
-        if (Web.Held && ticks / TicksPerRetrace != Web.ShownRetrace) Show(f, ticks);
+        uint64_t retrace = ticks / TicksPerRetrace;
+        if ((Web.Held && retrace != Web.ShownRetrace) ||
+            (blink && retrace / blink != Web.ShownRetrace / blink))
+            Show(f, ticks);
         FeedSound(ticks);
         if (Web.KeyArrived || input.Interrupted() || PageStopWanted()) break;
         int64_t now = HostNowNs();
