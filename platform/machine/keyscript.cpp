@@ -20,20 +20,11 @@ struct NamedKey {
     uint8_t Scan;
 };
 
+// The keys with a character of their own; the extended keys are in pckeys.h.
 constexpr NamedKey NamedKeys[] = {
-    {"Enter", 13, 0x1C},    {"Esc", 27, 0x01}, {"Space", 32, 0x39}, {"Tab", 9, 0x0F},
-    {"Backspace", 8, 0x0E}, {"F1", 0, 0x3B},   {"F2", 0, 0x3C},     {"F3", 0, 0x3D},
-    {"F4", 0, 0x3E},        {"F5", 0, 0x3F},   {"F6", 0, 0x40},     {"F7", 0, 0x41},
-    {"F8", 0, 0x42},        {"F9", 0, 0x43},   {"F10", 0, 0x44},    {"F11", 0, 0x85},
-    {"F12", 0, 0x86},       {"Up", 0, 0x48},   {"Down", 0, 0x50},   {"Left", 0, 0x4B},
-    {"Right", 0, 0x4D},     {"Home", 0, 0x47}, {"End", 0, 0x4F},    {"PgUp", 0, 0x49},
-    {"PgDn", 0, 0x51},      {"Ins", 0, 0x52},  {"Del", 0, 0x53},
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},      {"Space", 32, 0x39},
+    {"Tab", 9, 0x0F},    {"Backspace", 8, 0x0E},
 };
-
-// Scan codes of the US keyboard's letter row keys, A to Z.
-constexpr uint8_t LetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 }  // namespace
 
@@ -109,6 +100,11 @@ bool ParseToken(const std::string& word, std::vector<KeyToken>& tokens, std::str
     for (const auto& k : NamedKeys)
         if (strcasecmp(word.c_str(), k.Name) == 0) {
             tokens.push_back(KeyOf(k.Char, k.Scan));
+            return true;
+        }
+    for (const auto& k : ExtendedKeys)
+        if (strcasecmp(word.c_str(), k.Name) == 0) {
+            tokens.push_back(KeyOf(0, k.Plain));
             return true;
         }
     if (word.size() == 6 && strncasecmp(word.c_str(), "Ctrl-", 5) == 0 &&

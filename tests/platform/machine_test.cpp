@@ -164,6 +164,29 @@ TEST(Recorders, SeeEveryRetraceTheSpeakerAndTheEnd) {
     EXPECT_TRUE(TheMachine.Recorders.empty());
 }
 
+// The one table of PC keys both ways: every extended key's name in a key
+// script gives its scan code, and every letter its letter key.
+TEST(KeyScript, EveryKeyOfThePcTableByNameAndEveryLetter) {
+    for (const PcExtendedKeyInfo& k : ExtendedKeys) {
+        SCOPED_TRACE(k.Name);
+        std::vector<KeyToken> tokens;
+        std::string error;
+        ASSERT_TRUE(ParseKeyScript(k.Name, tokens, error)) << error;
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(tokens[0].Char, 0);
+        EXPECT_EQ(tokens[0].Scan, k.Plain);
+    }
+    for (char letter = 'a'; letter <= 'z'; letter++) {
+        SCOPED_TRACE(letter);
+        std::vector<KeyToken> tokens;
+        std::string error;
+        ASSERT_TRUE(ParseKeyScript(std::string(1, letter), tokens, error)) << error;
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(tokens[0].Char, letter);
+        EXPECT_EQ(tokens[0].Scan, LetterScans[letter - 'a']);
+    }
+}
+
 TEST(KeyScript, ParseErrorsAndTokens) {
     struct {
         const char* Script;

@@ -666,52 +666,41 @@ struct KeyPair {
     uint8_t Scan;
 };
 
-// The extended keys' scan codes: plain, with Shift, with Ctrl, with Alt.
-enum ExtendedKey { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1 };
-constexpr uint8_t ExtendedScans[F1 + 12][4] = {
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
-    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
-    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
-    {0x86, 0x88, 0x8A, 0x8C},
-};
-
 // The number before "~" in the VT220 style of keys (xterm, rxvt, Linux).
 struct TildeKey {
     int Number;
     int Key;
 };
 constexpr TildeKey TildeKeys[] = {
-    {1, Home},    {2, Ins},     {3, Del},     {4, End},      {5, PgUp},
-    {6, PgDn},    {7, Home},    {8, End},     {11, F1},      {12, F1 + 1},
-    {13, F1 + 2}, {14, F1 + 3}, {15, F1 + 4}, {17, F1 + 5},  {18, F1 + 6},
-    {19, F1 + 7}, {20, F1 + 8}, {21, F1 + 9}, {23, F1 + 10}, {24, F1 + 11},
+    {1, KeyHome}, {2, KeyIns}, {3, KeyDel}, {4, KeyEnd},  {5, KeyPgUp}, {6, KeyPgDn}, {7, KeyHome},
+    {8, KeyEnd},  {11, KeyF1}, {12, KeyF2}, {13, KeyF3},  {14, KeyF4},  {15, KeyF5},  {17, KeyF6},
+    {18, KeyF7},  {19, KeyF8}, {20, KeyF9}, {21, KeyF10}, {23, KeyF11}, {24, KeyF12},
 };
 
 // The key of a final letter after CSI or SS3 (xterm, VT220, rxvt).
 int LetterKey(char final) {
     switch (final) {
-        case 'A': return Up;
-        case 'B': return Down;
-        case 'C': return Right;
-        case 'D': return Left;
-        case 'H': return Home;
-        case 'F': return End;
-        case 'P': return F1;
-        case 'Q': return F1 + 1;
-        case 'R': return F1 + 2;
-        case 'S': return F1 + 3;
+        case 'A': return KeyUp;
+        case 'B': return KeyDown;
+        case 'C': return KeyRight;
+        case 'D': return KeyLeft;
+        case 'H': return KeyHome;
+        case 'F': return KeyEnd;
+        case 'P': return KeyF1;
+        case 'Q': return KeyF2;
+        case 'R': return KeyF3;
+        case 'S': return KeyF4;
         default: return -1;
     }
 }
 
 // Modifier bits: 1 Shift, 2 Alt, 4 Ctrl, as xterm numbers them less one.
 KeyPair Extended(int key, int modifiers) {
-    int column = modifiers & 2 ? 3 : modifiers & 4 ? 2 : modifiers & 1 ? 1 : 0;
-    return KeyPair{0, ExtendedScans[key][column]};
+    const PcExtendedKeyInfo& k = ExtendedKeys[key];
+    return KeyPair{0, modifiers & 2   ? k.Alt
+                      : modifiers & 4 ? k.Ctrl
+                      : modifiers & 1 ? k.Shift
+                                      : k.Plain};
 }
 
 enum class Decoded { Key, Ignored, Break, Unfinished };
@@ -733,7 +722,7 @@ DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
         if (in.size() < 4)
             return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, 3};
         char f = in[3];
-        if (f >= 'A' && f <= 'E') return DecodeResult{Decoded::Key, 4, Extended(F1 + f - 'A', 0)};
+        if (f >= 'A' && f <= 'E') return DecodeResult{Decoded::Key, 4, Extended(KeyF1 + f - 'A', 0)};
         // A control byte is no part of it: it is decoded on its own (Ctrl-C too).
         return DecodeResult{Decoded::Ignored, f >= 0x20 && f <= 0x7E ? 4u : 3u};
     }
@@ -960,14 +949,17 @@ void LoadTerminfo(TerminalState& t) {
         const char* Name;
         uint8_t Char, Scan;
     };
-    static constexpr Capability KeyCapabilities[] = {
-        {"kcuu1", 0, 0x48}, {"kcud1", 0, 0x50}, {"kcub1", 0, 0x4B}, {"kcuf1", 0, 0x4D},
-        {"khome", 0, 0x47}, {"kend", 0, 0x4F},  {"kpp", 0, 0x49},   {"knp", 0, 0x51},
-        {"kich1", 0, 0x52}, {"kdch1", 0, 0x53}, {"kbs", 8, 0x0E},   {"kcbt", 0, 0x0F},
-        {"kent", 13, 0x1C}, {"kf1", 0, 0x3B},   {"kf2", 0, 0x3C},   {"kf3", 0, 0x3D},
-        {"kf4", 0, 0x3E},   {"kf5", 0, 0x3F},   {"kf6", 0, 0x40},   {"kf7", 0, 0x41},
-        {"kf8", 0, 0x42},   {"kf9", 0, 0x43},   {"kf10", 0, 0x44},  {"kf11", 0, 0x85},
-        {"kf12", 0, 0x86},
+    auto key = [](PcExtendedKey k) { return ExtendedKeys[k].Plain; };
+    const Capability KeyCapabilities[] = {
+        {"kcuu1", 0, key(KeyUp)},   {"kcud1", 0, key(KeyDown)}, {"kcub1", 0, key(KeyLeft)},
+        {"kcuf1", 0, key(KeyRight)}, {"khome", 0, key(KeyHome)}, {"kend", 0, key(KeyEnd)},
+        {"kpp", 0, key(KeyPgUp)},   {"knp", 0, key(KeyPgDn)},   {"kich1", 0, key(KeyIns)},
+        {"kdch1", 0, key(KeyDel)},  {"kbs", 8, 0x0E},           {"kcbt", 0, 0x0F},
+        {"kent", 13, 0x1C},         {"kf1", 0, key(KeyF1)},     {"kf2", 0, key(KeyF2)},
+        {"kf3", 0, key(KeyF3)},     {"kf4", 0, key(KeyF4)},     {"kf5", 0, key(KeyF5)},
+        {"kf6", 0, key(KeyF6)},     {"kf7", 0, key(KeyF7)},     {"kf8", 0, key(KeyF8)},
+        {"kf9", 0, key(KeyF9)},     {"kf10", 0, key(KeyF10)},   {"kf11", 0, key(KeyF11)},
+        {"kf12", 0, key(KeyF12)},
     };
     for (const auto& c : KeyCapabilities) {
         std::string bytes = TerminfoString(c.Name);

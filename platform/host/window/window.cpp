@@ -38,6 +38,7 @@
 #include "platform/host/window/audio.h"
 #include "platform/host/window/xwatch.h"
 #include "platform/machine/cp437.h"
+#include "platform/machine/pckeys.h"
 
 namespace {
 
@@ -170,28 +171,6 @@ constexpr NamedKey NamedKeys[] = {
     {SDLK_KP_ENTER, {0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0, 0x1C}},
     {SDLK_BACKSPACE, {0x08, 0x0E}, {0x08, 0x0E}, {0x7F, 0x0E}, {0, 0x0E}},
     {SDLK_TAB, {0x09, 0x0F}, {0, 0x0F}, {0, 0x94}, {0, 0xA5}},
-    {SDLK_F1, {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},
-    {SDLK_F2, {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},
-    {SDLK_F3, {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},
-    {SDLK_F4, {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},
-    {SDLK_F5, {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},
-    {SDLK_F6, {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},
-    {SDLK_F7, {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
-    {SDLK_F8, {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
-    {SDLK_F9, {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},
-    {SDLK_F10, {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},
-    {SDLK_F11, {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},
-    {SDLK_F12, {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},
-    {SDLK_HOME, {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},
-    {SDLK_UP, {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},
-    {SDLK_PAGEUP, {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},
-    {SDLK_LEFT, {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},
-    {SDLK_RIGHT, {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},
-    {SDLK_END, {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},
-    {SDLK_DOWN, {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},
-    {SDLK_PAGEDOWN, {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},
-    {SDLK_INSERT, {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},
-    {SDLK_DELETE, {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},
 };
 
 // The keypad's keys without Num Lock: the editing keys they are labelled with.
@@ -202,10 +181,21 @@ constexpr SDL_Keycode KeypadKeys[][2] = {
     {SDLK_KP_PERIOD, SDLK_DELETE},
 };
 
-// Scan codes of the US keyboard's letters A to Z.
-constexpr uint8_t LetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// The extended keys, whose codes are the PC's table.
+struct ExtendedSym {
+    SDL_Keycode Sym;
+    PcExtendedKey Key;
+};
+constexpr ExtendedSym ExtendedSyms[] = {
+    {SDLK_UP, KeyUp},       {SDLK_DOWN, KeyDown},     {SDLK_LEFT, KeyLeft},
+    {SDLK_RIGHT, KeyRight}, {SDLK_HOME, KeyHome},     {SDLK_END, KeyEnd},
+    {SDLK_PAGEUP, KeyPgUp}, {SDLK_PAGEDOWN, KeyPgDn}, {SDLK_INSERT, KeyIns},
+    {SDLK_DELETE, KeyDel},  {SDLK_F1, KeyF1},         {SDLK_F2, KeyF2},
+    {SDLK_F3, KeyF3},       {SDLK_F4, KeyF4},         {SDLK_F5, KeyF5},
+    {SDLK_F6, KeyF6},       {SDLK_F7, KeyF7},         {SDLK_F8, KeyF8},
+    {SDLK_F9, KeyF9},       {SDLK_F10, KeyF10},       {SDLK_F11, KeyF11},
+    {SDLK_F12, KeyF12},
+};
 
 // The PC scan code of the key at a physical position, 0 when it has none.
 uint8_t ScanOfPosition(SDL_Scancode position) {
@@ -278,6 +268,12 @@ void OnKeyDown(const SDL_Keysym& k, HostInput& input) {
     for (const NamedKey& named : NamedKeys) {
         if (named.Sym != sym) continue;
         Push(input, alt ? named.Alt : ctrl ? named.Ctrl : shift ? named.Shift : named.Plain);
+        return;
+    }
+    for (const ExtendedSym& e : ExtendedSyms) {
+        if (e.Sym != sym) continue;
+        const PcExtendedKeyInfo& k = ExtendedKeys[e.Key];
+        Push(input, {0, alt ? k.Alt : ctrl ? k.Ctrl : shift ? k.Shift : k.Plain});
         return;
     }
     if (!ctrl && !alt) return;  // printable keys arrive as text
