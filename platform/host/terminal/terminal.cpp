@@ -722,7 +722,8 @@ DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
         if (in.size() < 4)
             return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, 3};
         char f = in[3];
-        if (f >= 'A' && f <= 'E') return DecodeResult{Decoded::Key, 4, Extended(KeyF1 + f - 'A', 0)};
+        if (f >= 'A' && f <= 'E')
+            return DecodeResult{Decoded::Key, 4, Extended(KeyF1 + f - 'A', 0)};
         // A control byte is no part of it: it is decoded on its own (Ctrl-C too).
         return DecodeResult{Decoded::Ignored, f >= 0x20 && f <= 0x7E ? 4u : 3u};
     }
@@ -951,14 +952,14 @@ void LoadTerminfo(TerminalState& t) {
     };
     auto key = [](PcExtendedKey k) { return ExtendedKeys[k].Plain; };
     const Capability KeyCapabilities[] = {
-        {"kcuu1", 0, key(KeyUp)},   {"kcud1", 0, key(KeyDown)}, {"kcub1", 0, key(KeyLeft)},
+        {"kcuu1", 0, key(KeyUp)},    {"kcud1", 0, key(KeyDown)}, {"kcub1", 0, key(KeyLeft)},
         {"kcuf1", 0, key(KeyRight)}, {"khome", 0, key(KeyHome)}, {"kend", 0, key(KeyEnd)},
-        {"kpp", 0, key(KeyPgUp)},   {"knp", 0, key(KeyPgDn)},   {"kich1", 0, key(KeyIns)},
-        {"kdch1", 0, key(KeyDel)},  {"kbs", 8, 0x0E},           {"kcbt", 0, 0x0F},
-        {"kent", 13, 0x1C},         {"kf1", 0, key(KeyF1)},     {"kf2", 0, key(KeyF2)},
-        {"kf3", 0, key(KeyF3)},     {"kf4", 0, key(KeyF4)},     {"kf5", 0, key(KeyF5)},
-        {"kf6", 0, key(KeyF6)},     {"kf7", 0, key(KeyF7)},     {"kf8", 0, key(KeyF8)},
-        {"kf9", 0, key(KeyF9)},     {"kf10", 0, key(KeyF10)},   {"kf11", 0, key(KeyF11)},
+        {"kpp", 0, key(KeyPgUp)},    {"knp", 0, key(KeyPgDn)},   {"kich1", 0, key(KeyIns)},
+        {"kdch1", 0, key(KeyDel)},   {"kbs", 8, 0x0E},           {"kcbt", 0, 0x0F},
+        {"kent", 13, 0x1C},          {"kf1", 0, key(KeyF1)},     {"kf2", 0, key(KeyF2)},
+        {"kf3", 0, key(KeyF3)},      {"kf4", 0, key(KeyF4)},     {"kf5", 0, key(KeyF5)},
+        {"kf6", 0, key(KeyF6)},      {"kf7", 0, key(KeyF7)},     {"kf8", 0, key(KeyF8)},
+        {"kf9", 0, key(KeyF9)},      {"kf10", 0, key(KeyF10)},   {"kf11", 0, key(KeyF11)},
         {"kf12", 0, key(KeyF12)},
     };
     for (const auto& c : KeyCapabilities) {

@@ -187,14 +187,12 @@ struct ExtendedSym {
     PcExtendedKey Key;
 };
 constexpr ExtendedSym ExtendedSyms[] = {
-    {SDLK_UP, KeyUp},       {SDLK_DOWN, KeyDown},     {SDLK_LEFT, KeyLeft},
-    {SDLK_RIGHT, KeyRight}, {SDLK_HOME, KeyHome},     {SDLK_END, KeyEnd},
-    {SDLK_PAGEUP, KeyPgUp}, {SDLK_PAGEDOWN, KeyPgDn}, {SDLK_INSERT, KeyIns},
-    {SDLK_DELETE, KeyDel},  {SDLK_F1, KeyF1},         {SDLK_F2, KeyF2},
-    {SDLK_F3, KeyF3},       {SDLK_F4, KeyF4},         {SDLK_F5, KeyF5},
-    {SDLK_F6, KeyF6},       {SDLK_F7, KeyF7},         {SDLK_F8, KeyF8},
-    {SDLK_F9, KeyF9},       {SDLK_F10, KeyF10},       {SDLK_F11, KeyF11},
-    {SDLK_F12, KeyF12},
+    {SDLK_UP, KeyUp},      {SDLK_DOWN, KeyDown},  {SDLK_LEFT, KeyLeft},   {SDLK_RIGHT, KeyRight},
+    {SDLK_HOME, KeyHome},  {SDLK_END, KeyEnd},    {SDLK_PAGEUP, KeyPgUp}, {SDLK_PAGEDOWN, KeyPgDn},
+    {SDLK_INSERT, KeyIns}, {SDLK_DELETE, KeyDel}, {SDLK_F1, KeyF1},       {SDLK_F2, KeyF2},
+    {SDLK_F3, KeyF3},      {SDLK_F4, KeyF4},      {SDLK_F5, KeyF5},       {SDLK_F6, KeyF6},
+    {SDLK_F7, KeyF7},      {SDLK_F8, KeyF8},      {SDLK_F9, KeyF9},       {SDLK_F10, KeyF10},
+    {SDLK_F11, KeyF11},    {SDLK_F12, KeyF12},
 };
 
 // The PC scan code of the key at a physical position, 0 when it has none.
