@@ -89,22 +89,41 @@ SauceRecord ParseSauce(const uint8_t* tail, int tailLength, int32_t fileSize) {
     return sauce;
 }
 
+namespace {
+
+// The last length bytes of a file of size bytes; false when they cannot be read.
+bool ReadTail(int handle, int32_t size, int length, std::vector<uint8_t>& tail) {
+    tail.assign(static_cast<size_t>(length), 0);
+    if (DosSeek(handle, size - length, 0) < 0) return false;
+    int got = 0;
+    while (got < length) {
+        int n = DosRead(handle, tail.data() + got, length - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 SauceRecord ReadSauce(int handle) {
     SauceRecord none;
     int32_t size = DosSeek(handle, 0, 2);
     if (size < 0) return none;
     none.DataBytes = size;
-    int tailLength = std::min<int32_t>(size, SauceMaxTail + 1);
-    std::vector<uint8_t> tail(static_cast<size_t>(tailLength));
-    int got = 0;
-    if (DosSeek(handle, size - tailLength, 0) >= 0) {
-        while (got < tailLength) {
-            int n = DosRead(handle, tail.data() + got, tailLength - got);
-            if (n <= 0) break;
-            got += n;
-        }
+    // The record and the byte before it first; the comments only when the
+    // record counts some.
+    std::vector<uint8_t> tail;
+    SauceRecord sauce = none;
+    int length = std::min<int32_t>(size, SauceRecordBytes + 1);
+    if (ReadTail(handle, size, length, tail)) {
+        sauce = ParseSauce(tail.data(), length, size);
+        int comments = sauce.Present ? tail[length - SauceRecordBytes + CommentsAt] : 0;
+        int whole =
+            std::min<int32_t>(size, SauceRecordBytes + 1 + 5 + comments * SauceCommentBytes);
+        if (comments > 0 && whole > length && ReadTail(handle, size, whole, tail))
+            sauce = ParseSauce(tail.data(), whole, size);
     }
     DosSeek(handle, 0, 0);
-    if (got < tailLength) return none;
-    return ParseSauce(tail.data(), tailLength, size);
+    return sauce;
 }

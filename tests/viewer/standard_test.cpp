@@ -207,3 +207,26 @@ TEST(WholePiece, ScrollKeysMoveThroughThePiece) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record and its comments are never art, even without the 0x1A before them.
+TEST(Dialects, SauceAndCommentsAreNeverShown) {
+    for (const char* option : {"--dialect=standard", "--dialect=pack"}) {
+        SCOPED_TRACE(option);
+        TempFolder folder;
+        SauceFields f = Named("Title", "Artist");
+        f.Comments = {"a comment line", "another"};
+        std::string path = folder.Write("C.ANS", "L1\r\nL2\r\nART\r\n" + SauceBytes(f));
+        RunResult r =
+            RunProgram("viewer", {"--drive=" + folder.Path, "--keys=+3000", option, path});
+        ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
+        std::string screen = r.Dump["text"].dump();
+        EXPECT_EQ(screen.find("COMNT"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("comment"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("SAUCE"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("ART"), std::string::npos) << screen;
+    }
+}
+
+}  // namespace
