@@ -51,14 +51,6 @@ struct RenderState {
 
 RenderState Render;
 
-uint32_t DecodeUtf8(const char* s) {
-    auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
-    if (u(0) < 0x80) return u(0);
-    if (u(0) < 0xE0) return (u(0) & 0x1F) << 6 | (u(1) & 0x3F);
-    if (u(0) < 0xF0) return (u(0) & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
-    return (u(0) & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
-}
-
 std::string MissingFont(const std::string& path) {
     return "cannot read the font " + path +
            ": install the fonts-pc package (sudo apt-get install fonts-pc)";
@@ -82,7 +74,8 @@ bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
     }
     for (int b = 0; b < 256; b++) {
         std::fill(std::begin(font.Rows[b]), std::end(font.Rows[b]), 0);
-        FT_UInt index = FT_Get_Char_Index(face, DecodeUtf8(Cp437ToUtf8(static_cast<uint8_t>(b))));
+        FT_UInt index =
+            FT_Get_Char_Index(face, DecodeUtf8(Cp437ToUtf8(static_cast<uint8_t>(b))).CodePoint);
         if (b == 0 || index == 0) continue;
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
             0)

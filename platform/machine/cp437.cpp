@@ -265,14 +265,33 @@ const char* const Glyphs[256] = {
     "\xc2\xa0",
 };
 
-uint32_t DecodeUtf8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    if (p[0] < 0x80) return p[0];
-    if ((p[0] & 0xE0) == 0xC0) return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-    return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+uint32_t GlyphCodePoint(int b) {
+    return DecodeUtf8(Glyphs[b]).CodePoint;
 }
 
 }  // namespace
+
+Utf8Char DecodeUtf8(std::string_view bytes) {
+    if (bytes.empty()) return Utf8Char{Utf8Char::Short, 0, 0};
+    auto b = static_cast<uint8_t>(bytes[0]);
+    if (b < 0x80) return Utf8Char{Utf8Char::Char, 1, b};
+    size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0) return Utf8Char{Utf8Char::Invalid, 1, 0};
+    uint32_t cp = b & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; k++) {
+        if (k >= bytes.size()) return Utf8Char{Utf8Char::Short, k, 0};
+        auto c = static_cast<uint8_t>(bytes[k]);
+        if ((c & 0xC0) != 0x80) return Utf8Char{Utf8Char::Invalid, k, 0};
+        cp = cp << 6 | (c & 0x3F);
+    }
+    return Utf8Char{Utf8Char::Char, extra + 1, cp};
+}
+
+bool Utf8Canonical(uint32_t cp, size_t length) {
+    constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return length >= 1 && length <= 4 && cp >= Least[length] && !(cp >= 0xD800 && cp < 0xE000) &&
+           cp <= 0x10FFFF;
+}
 
 const char* Cp437ToUtf8(uint8_t b) {
     return Glyphs[b];
@@ -281,8 +300,8 @@ const char* Cp437ToUtf8(uint8_t b) {
 int UnicodeToCp437(uint32_t codepoint) {
     if (codepoint >= 0x20 && codepoint < 0x7F) return static_cast<int>(codepoint);
     for (int b = 0x80; b < 0x100; b++)
-        if (DecodeUtf8(Glyphs[b]) == codepoint) return b;
+        if (GlyphCodePoint(b) == codepoint) return b;
     for (int b = 1; b < 0x20; b++)
-        if (DecodeUtf8(Glyphs[b]) == codepoint) return b;
+        if (GlyphCodePoint(b) == codepoint) return b;
     return -1;
 }

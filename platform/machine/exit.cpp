@@ -57,20 +57,12 @@ void PrintFinalScreen() {
 size_t VisibleSequence(const std::string& s, size_t i) {
     auto b = static_cast<uint8_t>(s[i]);
     if (b < 0x80) return b >= 0x20 && b != 0x7F ? 1 : 0;
-    size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    if (extra == 0 || i + extra >= s.size()) return 0;
-    uint32_t cp = b & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; k++) {
-        auto c = static_cast<uint8_t>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (c & 0x3F);
-    }
+    Utf8Char u = DecodeUtf8(std::string_view(s).substr(i));
     // Overlong forms, surrogates, code points past Unicode and the C1 controls.
-    constexpr uint32_t Least[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < Least[extra] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF ||
-        (cp >= 0x80 && cp < 0xA0))
+    if (u.What != Utf8Char::Char || !Utf8Canonical(u.CodePoint, u.Length) ||
+        (u.CodePoint >= 0x80 && u.CodePoint < 0xA0))
         return 0;
-    return extra + 1;
+    return u.Length;
 }
 
 [[noreturn]] void Finish(int exitCode, const std::string& message) {

@@ -76,18 +76,12 @@ bool NextTypedByte(const std::string& s, size_t& i, uint8_t& out) {
         i++;
         return true;
     }
-    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size()) return false;
-    uint32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; k++) {
-        auto c = static_cast<uint8_t>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return false;
-        cp = cp << 6 | (c & 0x3F);
-    }
-    int glyph = UnicodeToCp437(cp);
+    Utf8Char u = DecodeUtf8(std::string_view(s).substr(i));
+    if (u.What != Utf8Char::Char) return false;
+    int glyph = UnicodeToCp437(u.CodePoint);
     if (glyph < 0) return false;
     out = static_cast<uint8_t>(glyph);
-    i += extra + 1;
+    i += u.Length;
     return true;
 }
 

@@ -844,19 +844,13 @@ DecodeResult DecodeOne(const TerminalState& t, std::string_view in, bool timedOu
     }
     if (b < 0x80) return Key(1, b, ScanOfChar(b));
     // UTF-8: letters that exist in code page 437 come as their byte.
-    size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    if (extra == 0) return DecodeResult{Decoded::Ignored, 1};
-    uint32_t cp = b & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; k++) {
-        if (k >= in.size())
-            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, k};
-        auto c = static_cast<uint8_t>(in[k]);
-        if ((c & 0xC0) != 0x80) return DecodeResult{Decoded::Ignored, k};
-        cp = cp << 6 | (c & 0x3F);
-    }
-    int glyph = cp >= 0x80 ? UnicodeToCp437(cp) : -1;
-    if (glyph < 0) return DecodeResult{Decoded::Ignored, extra + 1};
-    return Key(extra + 1, static_cast<uint8_t>(glyph), 0);
+    Utf8Char u = DecodeUtf8(in);
+    if (u.What == Utf8Char::Short)
+        return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, u.Length};
+    if (u.What == Utf8Char::Invalid) return DecodeResult{Decoded::Ignored, u.Length};
+    int glyph = u.CodePoint >= 0x80 ? UnicodeToCp437(u.CodePoint) : -1;
+    if (glyph < 0) return DecodeResult{Decoded::Ignored, u.Length};
+    return Key(u.Length, static_cast<uint8_t>(glyph), 0);
 }
 
 // Decodes what has arrived into the input; true when a key or a Ctrl-Break came.

@@ -290,28 +290,16 @@ void OnKeyDown(const SDL_Keysym& k, HostInput& input) {
     }
 }
 
-uint32_t NextCodePoint(const char*& s) {
-    auto u = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
-    uint32_t c = u(0);
-    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    for (int i = 1; i < length; i++)
-        if (!s[i]) length = i;
-    if (length == 2) c = (c & 0x1F) << 6 | (u(1) & 0x3F);
-    if (length == 3) c = (c & 0x0F) << 12 | (u(1) & 0x3F) << 6 | (u(2) & 0x3F);
-    if (length == 4)
-        c = (c & 0x07) << 18 | (u(1) & 0x3F) << 12 | (u(2) & 0x3F) << 6 | (u(3) & 0x3F);
-    s += length;
-    return c;
-}
-
 void OnText(const char* text, HostInput& input) {
     WindowState& w = Win();
     if (w.SkipText) {
         w.SkipText = false;
         return;
     }
-    while (*text) {
-        int b = UnicodeToCp437(NextCodePoint(text));
+    for (std::string_view rest = text; !rest.empty();) {
+        Utf8Char u = DecodeUtf8(rest);
+        rest.remove_prefix(std::max<size_t>(1, std::min(u.Length, rest.size())));
+        int b = u.What == Utf8Char::Char ? UnicodeToCp437(u.CodePoint) : -1;
         if (b > 0) Push(input, {static_cast<uint8_t>(b), w.LastScan});
     }
 }
