@@ -1,6 +1,7 @@
 // The text console: window, cursor and attribute over the adapter's text
 // memory, the control bytes of direct output, the line editor and the key
 // reads. Ctrl-Break is acted on at the next key read or after a write.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine/machine.h"
@@ -260,7 +261,15 @@ void ClearWindow() {
     const ConsoleUnit& c = Con();
     if (c.WindowLeft == 1 && c.WindowRight == TextColumns) {
         VideoUnit& v = Video();
-        for (int y = c.WindowTop - 1; y < c.WindowBottom; y++) v.BlankIn[v.RowOf[y]] = c.Attribute;
+        if (c.WindowTop == 1 && c.WindowBottom == v.Rows) {
+            // The whole screen: its rows are shown by the first Rows rows of
+            // text memory in some order (a mode set lays them out in order,
+            // a scroll only trades them among themselves), so those are marked.
+            std::fill_n(v.BlankIn.begin(), v.Rows, static_cast<int16_t>(c.Attribute));
+        } else {
+            for (int y = c.WindowTop - 1; y < c.WindowBottom; y++)
+                v.BlankIn[v.RowOf[y]] = c.Attribute;
+        }
     } else {
         for (int y = c.WindowTop - 1; y < c.WindowBottom; y++)
             FillRow(y, c.WindowLeft - 1, c.WindowRight - 1, c.Attribute);

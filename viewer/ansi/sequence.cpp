@@ -109,16 +109,20 @@ void ResolveAttributes() {
 // m, J: runs of digits are cut into pairs from the left, any other byte
 // separates, and the last byte is never read as a parameter.
 void AttributeSequence(const SequenceText& text) {
+    // Past the "[" and short of the last byte, read straight from the bytes;
+    // a second digit may be the last byte itself, which is never a digit.
+    const uint8_t* bytes = text.Bytes;
+    const int length = text.Length;
     int p = 3;
     do {
-        if (IsDigit(text.At(p))) {
-            int16_t v = text.At(p) - '0';
+        if (p < length && IsDigit(bytes[p - 1])) {
+            int16_t v = bytes[p - 1] - '0';
             p++;
-            if (IsDigit(text.At(p))) v = static_cast<int16_t>(10 * v + (text.At(p) - '0'));
+            if (IsDigit(bytes[p - 1])) v = static_cast<int16_t>(10 * v + (bytes[p - 1] - '0'));
             ApplyParameter(v);
         }
         p++;
-    } while (p < text.Length);
+    } while (p < length);
     ResolveAttributes();
     AnsiState.ResetSeen = false;
     AnsiState.AttributeSeen = false;

@@ -86,42 +86,31 @@ void QueueKey(QueuedKey key) {
     Web.KeyArrived = true;
 }
 
-// The browser's names of the keys that type no character, and the key
-// script's name of the PC key each one is.
+// The browser's names of the PC's extended keys, whose codes are the PC's
+// table.
+struct BrowserExtendedKey {
+    const char* Browser;
+    PcExtendedKey Key;
+};
+constexpr BrowserExtendedKey BrowserExtendedKeys[] = {
+    {"ArrowUp", KeyUp}, {"ArrowDown", KeyDown}, {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},
+    {"Home", KeyHome},  {"End", KeyEnd},        {"PageUp", KeyPgUp},    {"PageDown", KeyPgDn},
+    {"Insert", KeyIns}, {"Delete", KeyDel},     {"F1", KeyF1},          {"F2", KeyF2},
+    {"F3", KeyF3},      {"F4", KeyF4},          {"F5", KeyF5},          {"F6", KeyF6},
+    {"F7", KeyF7},      {"F8", KeyF8},          {"F9", KeyF9},          {"F10", KeyF10},
+    {"F11", KeyF11},    {"F12", KeyF12},
+};
+
+// The browser's names of the keys that type a control character, and the
+// key script's names of them.
 struct BrowserKey {
     const char* Browser;
     const char* Pc;
 };
-constexpr BrowserKey BrowserKeys[] = {
-    {"Enter", "Enter"},
-    {"Escape", "Esc"},
-    {"Backspace", "Backspace"},
-    {"Tab", "Tab"},
-    {"ArrowUp", "Up"},
-    {"ArrowDown", "Down"},
-    {"ArrowLeft", "Left"},
-    {"ArrowRight", "Right"},
-    {"Home", "Home"},
-    {"End", "End"},
-    {"PageUp", "PgUp"},
-    {"PageDown", "PgDn"},
-    {"Insert", "Ins"},
-    {"Delete", "Del"},
-    {"F1", "F1"},
-    {"F2", "F2"},
-    {"F3", "F3"},
-    {"F4", "F4"},
-    {"F5", "F5"},
-    {"F6", "F6"},
-    {"F7", "F7"},
-    {"F8", "F8"},
-    {"F9", "F9"},
-    {"F10", "F10"},
-    {"F11", "F11"},
-    {"F12", "F12"},
-};
+constexpr BrowserKey ControlKeys[] = {
+    {"Enter", "Enter"}, {"Escape", "Esc"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}};
 
-// The PC's codes of a named key, from the key script's table of PC keys.
+// The PC's codes of a key the key script names.
 bool PcKeyOfName(const char* name, QueuedKey& key) {
     std::vector<KeyToken> tokens;
     std::string error;
@@ -155,7 +144,16 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         QueueKey({0, 0, true});
         return EM_TRUE;
     }
-    for (const BrowserKey& k : BrowserKeys) {
+    for (const BrowserExtendedKey& k : BrowserExtendedKeys) {
+        if (std::strcmp(e->key, k.Browser) != 0) continue;
+        const PcExtendedKeyInfo& pc = ExtendedKeys[k.Key];
+        QueueKey({0, e->altKey     ? pc.Alt
+                     : e->ctrlKey  ? pc.Ctrl
+                     : e->shiftKey ? pc.Shift
+                                   : pc.Plain});
+        return EM_TRUE;
+    }
+    for (const BrowserKey& k : ControlKeys) {
         if (std::strcmp(e->key, k.Browser) != 0) continue;
         QueuedKey key;
         if (PcKeyOfName(k.Pc, key)) QueueKey(key);
@@ -166,7 +164,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (!c) return EM_FALSE;
     uint32_t lower = c | 0x20;
     if ((e->ctrlKey || e->altKey) && lower >= 'a' && lower <= 'z') {
-        uint8_t scan = ScanOfChar(static_cast<uint8_t>(lower));
+        uint8_t scan = LetterScans[lower - 'a'];
         QueueKey(e->altKey ? QueuedKey{0, scan}
                            : QueuedKey{static_cast<uint8_t>(lower - 'a' + 1), scan});
         return EM_TRUE;
