@@ -1,7 +1,7 @@
 // The standard dialect's throughput on the real art (tests/data/realart),
 // fed as the viewer feeds a piece at full speed: blocks of 4 KB, the screen
 // brought up to date after each. Beside it, in the same run, libvterm (a
-// terminal emulator library) parses the same bytes into an 80x25 screen, and
+// terminal emulator library) parses the same bytes into the same 80x50 screen, and
 // the same art with every colour written as a 24-bit colour sequence shows
 // what the longer sequences cost. The end of the output compares them.
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr size_t BlockBytes = 4096;
+constexpr int ScreenRows = 50;
 
 // Every real art file's text up to its end-of-text mark, one after the other.
 std::string RealArt() {
@@ -88,7 +89,7 @@ void RunStandard(benchmark::State& state, const std::string& art) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(art.data());
     for (auto _ : state) {
         TheMachine.Clock.Now = 0;
-        StartStandard(50, false);
+        StartStandard(ScreenRows, false);
         for (size_t at = 0; at < art.size(); at += BlockBytes) {
             WriteStandard(bytes + at, static_cast<int>(std::min(BlockBytes, art.size() - at)));
             ShowStandard();
@@ -99,14 +100,17 @@ void RunStandard(benchmark::State& state, const std::string& art) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same screen as the dialect's (50 rows of 80 columns), reset for each
+// pass as the dialect starts each piece afresh.
 void RunVterm(benchmark::State& state, const std::string& art) {
-    VTerm* vt = vterm_new(25, 80);
+    VTerm* vt = vterm_new(ScreenRows, 80);
     vterm_set_utf8(vt, 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    for (auto _ : state)
+    for (auto _ : state) {
+        vterm_screen_reset(screen, 1);
         for (size_t at = 0; at < art.size(); at += BlockBytes)
             vterm_input_write(vt, art.data() + at, std::min(BlockBytes, art.size() - at));
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
     vterm_free(vt);
 }
@@ -153,10 +157,11 @@ int main(int argc, char** argv) {
                     r.Bytes["Standard16"] / 1e6, r.Bytes["Vterm16"] / 1e6,
                     r.Bytes["Standard16"] / r.Bytes["Vterm16"]);
     if (r.Pieces["Standard16"] > 0 && r.Pieces["Standard24"] > 0)
-        std::printf("24-bit colour %8.1f MB/s (%.2f of the 16-colour rate), the same art in "
-                    "%.2f of the 16-colour time\n",
-                    r.Bytes["Standard24"] / 1e6, r.Bytes["Standard24"] / r.Bytes["Standard16"],
-                    r.Pieces["Standard16"] / r.Pieces["Standard24"]);
+        std::printf(
+            "24-bit colour %8.1f MB/s (%.2f of the 16-colour rate), the same art in "
+            "%.2f of the 16-colour time\n",
+            r.Bytes["Standard24"] / 1e6, r.Bytes["Standard24"] / r.Bytes["Standard16"],
+            r.Pieces["Standard16"] / r.Pieces["Standard24"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -179,15 +179,40 @@ void NextLine() {
         s.Y++;
 }
 
+// The attribute of a rendition packed into 13 bits: the foreground in bits
+// 0-3, bold, blink, reverse and concealed in bits 4-7, the background in
+// bits 8-11 and the iCE colours mode in bit 12.
+constexpr uint8_t AttributeOf(unsigned packed) {
+    int fg = (packed & 15) | (packed >> 4 & 1 ? 8 : 0);
+    int bg = packed >> 8 & 15;
+    bool blink = packed >> 5 & 1, reverse = packed >> 6 & 1, concealed = packed >> 7 & 1;
+    bool ice = packed >> 12 & 1;
+    if (reverse) std::swap(fg, bg);
+    if (concealed) fg = bg;
+    bool bit7 = ice ? (bg & 8) != 0 || blink : blink;
+    return static_cast<uint8_t>((fg & 15) | (bg & 7) << 4 | (bit7 ? 0x80 : 0));
+}
+
+// Every attribute worked out beforehand: colour sequences change the
+// rendition all the time, and a lookup costs less than the branches.
+constexpr std::array<uint8_t, 1 << 13> Attributes = [] {
+    std::array<uint8_t, 1 << 13> t{};
+    for (unsigned i = 0; i < t.size(); i++) t[i] = AttributeOf(i);
+    return t;
+}();
+
+// Gathers the low bits of bytes 0-3 into bits 28-31; the other products of
+// the multiplication land on bits of their own, so none carries into them.
+constexpr uint64_t GatherFlags = (1ull << 28) | (1ull << 21) | (1ull << 14) | (1ull << 7);
+
 void UpdateAttribute() {
     StandardStateRecord& s = S();
-    const uint8_t* r = s.Rendition;
-    int fg = r[Foreground] | (r[Bold] ? 8 : 0);
-    int bg = r[Background];
-    if (r[Reverse]) std::swap(fg, bg);
-    if (r[Concealed]) fg = bg;
-    bool bit7 = s.IceColours ? (bg & 8) != 0 || r[Blink] : r[Blink];
-    s.Attribute = static_cast<uint8_t>((fg & 15) | (bg & 7) << 4 | (bit7 ? 0x80 : 0));
+    uint64_t r;
+    std::memcpy(&r, s.Rendition, sizeof r);
+    // The colours stay where the rendition keeps them (bytes 0 and 1); the
+    // four flags (0 or 1, bytes 2-5) come together in bits 4-7.
+    const uint64_t flags = ((r >> 16 & 0x01010101) * GatherFlags) >> 24 & 0xF0;
+    s.Attribute = Attributes[(r & 0x0F0F) | flags | unsigned{s.IceColours} << 12];
 }
 
 // A run of glyphs from the cursor on: row by row, wrapping at column 80, or
@@ -680,7 +705,8 @@ void StartStandard(int screenRows, bool iceColours) {
         if (s.Parse == StandardParse::Text) {
             if (!IsControl[bytes[i]]) {
                 i += DrawGlyphRun(bytes + i, length - i);
-                continue;
+                // Most runs end at a sequence: straight on to it.
+                if (i == length || bytes[i] != Esc) continue;
             }
             if (bytes[i] == Esc) {
                 int n = WholeSequenceAt(bytes, i, length);
