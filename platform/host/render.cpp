@@ -13,89 +13,15 @@
 // Mode 0x13 shows 200 rows of 320 pixels; displayed row r starts at frame
 // buffer byte 8 * stride * r (CRTC register 0x13), each byte a DAC entry.
 //
-// The fonts are the pixel fonts of the fonts-pc package, rasterised once at
-// the size where their grid is one pixel, without anti-aliasing.
+// The fonts are constant data rasterised when the programs are built.
 #include "platform/host/render.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 
-#include "platform/machine/cp437.h"
+#include "platform/host/fonts.h"
 #include "platform/machine/video.h"
 
 namespace {
-
-struct CardFont {
-    const char* File;
-    int EmPixels;            // the size at which one step of the font's grid is one pixel
-    int Dots;                // dots across a glyph: 8, or 9 for the VGA's own 9-dot font
-    int Lines;               // scan lines of a character cell
-    uint16_t Rows[256][16];  // the glyph atlas: a scan line's dots, bit 8 leftmost
-};
-
-enum FontIndex { FontVga16, FontEga14, Font8x8 };
-
-struct RenderState {
-    std::string FontFolder = "/usr/share/fonts/pc";
-    bool Tried = false;
-    bool Loaded = false;
-    std::string Error;
-    CardFont Fonts[3] = {
-        {"Px_IBM_VGA9.ttf", 16, 9, 16, {}},
-        {"Px_IBM_EGA8.ttf", 16, 8, 14, {}},
-        {"Px_IBM_CGA.ttf", 8, 8, 8, {}},
-    };
-};
-
-RenderState Render;
-
-std::string MissingFont(const std::string& path) {
-    return "cannot read the font " + path +
-           ": install the fonts-pc package (sudo apt-get install fonts-pc)";
-}
-
-bool Rasterise(FT_Library library, CardFont& font, std::string& error) {
-    std::string path = Render.FontFolder + "/" + font.File;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-        error = MissingFont(path);
-        return false;
-    }
-    bool ok = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.EmPixels)) == 0;
-    int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-    int lines = ascent - static_cast<int>(face->size->metrics.descender >> 6);
-    if (!ok || lines != font.Lines || (face->size->metrics.max_advance >> 6) != font.Dots) {
-        error = path + " is not the " + std::to_string(font.Dots) + "x" +
-                std::to_string(font.Lines) + " font of the fonts-pc package";
-        FT_Done_Face(face);
-        return false;
-    }
-    for (int b = 0; b < 256; b++) {
-        std::fill(std::begin(font.Rows[b]), std::end(font.Rows[b]), 0);
-        FT_UInt index =
-            FT_Get_Char_Index(face, DecodeUtf8(Cp437ToUtf8(static_cast<uint8_t>(b))).CodePoint);
-        if (b == 0 || index == 0) continue;
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
-            0)
-            continue;
-        const FT_Bitmap& bitmap = face->glyph->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) continue;
-        for (unsigned y = 0; y < bitmap.rows; y++) {
-            int line = ascent - face->glyph->bitmap_top + static_cast<int>(y);
-            if (line < 0 || line >= font.Lines) continue;
-            for (unsigned x = 0; x < bitmap.width; x++) {
-                int dot = face->glyph->bitmap_left + static_cast<int>(x);
-                if (dot < 0 || dot >= font.Dots) continue;
-                if (bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8)))
-                    font.Rows[b][line] = static_cast<uint16_t>(font.Rows[b][line] | 0x100 >> dot);
-            }
-        }
-    }
-    FT_Done_Face(face);
-    return true;
-}
 
 // How the card lays out the text screen: the font, the dots of a cell and
 // the picture's size (the card's scan lines, or more if the rows need them).
@@ -111,13 +37,11 @@ TextLayout LayoutOf(const VideoUnit& v) {
     TextLayout layout{};
     switch (v.Kind) {
         case Adapter::Vga:
-            layout = {&Render.Fonts[small ? Font8x8 : FontVga16], v.EightDotCells ? 8 : 9,
+            layout = {small ? &Font8x8 : &FontVga16, v.EightDotCells ? 8 : 9,
                       v.EightDotCells ? 640 : 720, 400};
             break;
-        case Adapter::Ega:
-            layout = {&Render.Fonts[small ? Font8x8 : FontEga14], 8, 640, 350};
-            break;
-        case Adapter::Cga: layout = {&Render.Fonts[Font8x8], 8, 640, 200}; break;
+        case Adapter::Ega: layout = {small ? &Font8x8 : &FontEga14, 8, 640, 350}; break;
+        case Adapter::Cga: layout = {&Font8x8, 8, 640, 200}; break;
     }
     layout.Height = std::max(layout.Height, v.Rows * layout.Font->Lines);
     return layout;
@@ -220,28 +144,9 @@ void RenderGraphics(const VideoUnit& v, ScreenImage& image) {
 
 }  // namespace
 
-void SetFontFolder(const std::string& folder) {
-    Render.FontFolder = folder;
-    Render.Tried = false;
-    Render.Loaded = false;
-}
-
 bool LoadFonts(std::string& error) {
-    if (!Render.Tried) {
-        Render.Tried = true;
-        Render.Error.clear();
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library) != 0) {
-            Render.Error = "cannot start the font rasteriser";
-        } else {
-            Render.Loaded = true;
-            for (CardFont& font : Render.Fonts)
-                if (Render.Loaded && !Rasterise(library, font, Render.Error)) Render.Loaded = false;
-            FT_Done_FreeType(library);
-        }
-    }
-    error = Render.Error;
-    return Render.Loaded;
+    error.clear();
+    return true;
 }
 
 bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::string& error) {
@@ -249,7 +154,7 @@ bool RenderScreen(const VideoUnit& v, uint64_t ticks, ScreenImage& image, std::s
         RenderGraphics(v, image);
         return true;
     }
-    if (!LoadFonts(error)) return false;
+    error.clear();
     RenderText(v, ticks, image);
     if (v.Kind == Adapter::Cga) RenderSnow(v, ticks, image);
     return true;

@@ -19,12 +19,10 @@ struct ScreenImage {
 
 // Draws the screen as it looks at machine time ticks (blink and cursor
 // phases follow the retrace count, the CGA's snow the last frame's writes).
-// False with a message when the fonts cannot be loaded.
 bool RenderScreen(const VideoUnit& video, uint64_t ticks, ScreenImage& image, std::string& error);
 // The 256 colours of the DAC as the picture shows them.
 void DacColours(const VideoUnit& video, uint8_t colours[256][3]);
 
-// Loads the card fonts (once; later calls only report the first outcome).
+// The card fonts are built in, so this always succeeds; front ends call it
+// before they open.
 bool LoadFonts(std::string& error);
-// The folder the font files are read from; the tests point it elsewhere.
-void SetFontFolder(const std::string& folder);

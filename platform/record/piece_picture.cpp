@@ -50,5 +50,5 @@ bool WritePiecePicture(const uint8_t* cells, int rows, int letterWidth, bool ice
         picture.Rgb.insert(picture.Rgb.end(), image.Rgb.begin(),
                            image.Rgb.begin() + static_cast<ptrdiff_t>(lines) * image.Width * 3);
     }
-    return WritePng(path, picture, error);
+    return WritePng(path, picture, false, error);
 }

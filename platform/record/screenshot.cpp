@@ -1,62 +1,26 @@
-// Screenshots: the picture the window shows, written as a PNG file.
+// Screenshots: the picture the window shows, as a PNG file.
 #include "platform/record/screenshot.h"
 
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "platform/machine/machine.h"
-#include "platform/record/outputfile.h"
 
 namespace {
-
-// The PNG file's bytes, made in memory so that the file is written like
-// every other output.
-bool EncodePng(const ScreenImage& image, std::string& bytes, std::string& error) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width);
-    png.height = static_cast<png_uint_32>(image.Height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (png_image_write_get_memory_size(png, size, 0, image.Rgb.data(), image.Width * 3, nullptr)) {
-        bytes.resize(size);
-        if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Rgb.data(),
-                                      image.Width * 3, nullptr)) {
-            bytes.resize(size);
-            return true;
-        }
-    }
-    error = png.message;
-    png_image_free(&png);
-    return false;
-}
 
 bool Screenshot(const VideoUnit& video, uint64_t ticks, const std::string& path, bool newName,
                 std::string& error) {
     ScreenImage image;
-    std::string bytes, why;
-    if (!RenderScreen(video, ticks, image, why) || !EncodePng(image, bytes, why)) {
+    std::string why;
+    if (!RenderScreen(video, ticks, image, why)) {
         error = "cannot write " + path + ": " + why;
         return false;
     }
-    OutputFile out;
-    if (!(newName ? OutputOpenNew(out, path, error) : OutputOpen(out, path, error))) return false;
-    OutputWrite(out, bytes.data(), bytes.size());
-    return OutputFinish(out, error);
+    return WritePng(path, image, newName, error);
 }
 
 }  // namespace
-
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error) {
-    std::string bytes;
-    if (!EncodePng(image, bytes, error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return WriteOutputFile(path, bytes, error);
-}
 
 bool WriteScreenshot(const VideoUnit& video, uint64_t ticks, const std::string& path,
                      std::string& error) {

@@ -7,7 +7,10 @@
 #include "platform/host/render.h"
 #include "platform/machine/video.h"
 
-bool WritePng(const std::string& path, const ScreenImage& image, std::string& error);
+// The picture as a PNG under path, written as every other output; with
+// newName the name must not exist yet. In the browser the page offers it as
+// a download under the file's own name instead. False with a message.
+bool WritePng(const std::string& path, const ScreenImage& image, bool newName, std::string& error);
 // The screen as it looks at machine time ticks. False with a message.
 bool WriteScreenshot(const VideoUnit& video, uint64_t ticks, const std::string& path,
                      std::string& error);

@@ -189,19 +189,6 @@ TEST(Screenshot, Mode13hIs320x200ThroughTheRowStride) {
     }
 }
 
-TEST(Screenshot, MissingFontNamesThePackageToInstall) {
-    TempFolder empty;
-    PowerOnForTest();
-    SetFontFolder(empty.Path);
-    std::string error;
-    EXPECT_FALSE(WriteScreenshot(empty.Path + "/shot.png", error));
-    EXPECT_NE(error.find("Px_IBM_VGA9.ttf"), std::string::npos) << error;
-    EXPECT_NE(error.find("install the fonts-pc package"), std::string::npos) << error;
-    SetVideoMode(0x13);  // graphics needs no font
-    EXPECT_TRUE(WriteScreenshot(empty.Path + "/shot.png", error)) << error;
-    SetFontFolder("/usr/share/fonts/pc");
-}
-
 TEST(Screenshot, UnwritablePathIsReported) {
     PowerOnForTest();
     std::string error;

@@ -72,23 +72,6 @@ TEST(WindowFrontEnd, RealProgramRunsInAWindowAndTakesAScreenshot) {
     EXPECT_EQ(PixelAt(image, 5 * 9 + 8, (TestHighlightRow - 1) * 16), TextColour(3));
 }
 
-// The next best display after the window is the terminal; where there is
-// none either, the run ends with both reasons.
-TEST(WindowFrontEnd, MissingFontNamesThePackageAndNoTerminalEndsTheRun) {
-    UseOffscreenDrivers();
-    TempFolder empty;
-    SetFontFolder(empty.Path);
-    EXPECT_EXIT(
-        {
-            setsid();  // no controlling terminal
-            if (!std::freopen("/dev/null", "r", stdin)) std::abort();
-            PowerOnForTest({"--display=window", "--clock=virtual"});
-        },
-        testing::ExitedWithCode(2),
-        "install the fonts-pc package(.|\n)*no terminal or display: use --display=headless");
-    SetFontFolder("/usr/share/fonts/pc");
-}
-
 TEST(WindowFrontEnd, HostKeysBecomeThePcsKeys) {
     OpenWindow();
     struct Case {

@@ -1,6 +1,6 @@
 // The terminal front end: the emulated PC in the user's own terminal.
 //
-// Output goes to the alternate screen as a diff against what the terminal
+// Output goes to the alternate screen as a diff (screen.cpp) against what the terminal
 // already shows, one write() per update. Every byte of text memory is drawn
 // as its code page 437 glyph in UTF-8, so no byte of the program's screen ever
 // reaches the terminal as a control. Colours come from the DAC through the
@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/terminal/screen.h"
 #include "platform/host/window/audio.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/pckeys.h"
@@ -55,28 +56,8 @@ constexpr size_t InputLimit = 4096;
 constexpr int GraphicsMinColumns = 20;
 constexpr int GraphicsMinRows = 8;
 constexpr int GraphicsWidth = 320;  // the pixels across mode 0x13
-constexpr uint32_t NoColour = 0xFFFFFFFF;
-
-enum class ColourDepth { Sixteen, Palette256, TrueColour };
-enum class LayoutKind { None, Text, Graphics, Notice };
 
 }  // namespace
-
-struct TerminalCell {
-    uint8_t Char = ' ';
-    bool Blink = false;
-    uint32_t Fg = 0;  // colours as the depth in use codes them
-    uint32_t Bg = 0;
-    bool operator==(const TerminalCell&) const = default;
-};
-
-struct TerminalLayout {
-    LayoutKind Kind = LayoutKind::None;
-    int Left = 0, Top = 0;              // terminal cell of the screen's top left
-    int Width = 0, Height = 0;          // in terminal cells
-    int NeedColumns = 0, NeedRows = 0;  // for the notice
-    bool operator==(const TerminalLayout&) const = default;
-};
 
 // A key string from terminfo and the key it stands for.
 struct TerminalKeyString {
@@ -99,9 +80,7 @@ struct TerminalState {
     std::string EnterScreen;  // alternate screen on and off (terminfo smcup, rmcup)
     std::string LeaveScreen;
     bool HasAltScreen = true;
-    bool EraseWithBackground = false;  // terminfo bce
-    bool CanPosition = true;           // terminfo cup: not a dumb terminal
-    ColourDepth Depth = ColourDepth::Sixteen;
+    bool CanPosition = true;  // terminfo cup: not a dumb terminal
     std::vector<TerminalKeyString> KeyStrings;
     struct sigaction OldWinch {};
     struct sigaction OldCont {};
@@ -112,19 +91,9 @@ struct TerminalState {
     volatile sig_atomic_t Continued = 0;   // SIGCONT seen: modes may have been reset
     volatile sig_atomic_t LeftScreen = 0;  // stopped by SIGTSTP: the shell has its screen
 
-    int Columns = 80, Rows = 24;  // the terminal's size
-    TerminalLayout Layout;        // what the terminal shows now
-    std::vector<TerminalCell> Shown;
-    std::vector<bool> RowValid;
-    std::vector<TerminalCell> Wanted;
-    std::vector<uint64_t> ShownHash, WantedHash;
-
-    // The terminal's cursor and colours as our output left them; -1 unknown.
-    int CursorX = -1, CursorY = -1;
-    bool CursorShown = true;
-    bool SgrKnown = false;
-    uint32_t Fg = NoColour, Bg = NoColour;
-    bool Blink = false;
+    ScreenTerminal Screen;  // the size, the colour depth, bce (terminfo)
+    ScreenShown Shown;      // what the terminal shows now
+    ScreenWanted Wanted;    // what it should show, composed from the video state
 
     std::string Out;  // the update being built
     bool OutputDead = false;
@@ -200,161 +169,13 @@ void WriteAll(TerminalState& t, const std::string& bytes) {
     }
 }
 
-void AppendNumber(std::string& s, int n) {
-    s += std::to_string(n);
-}
-
-void ForgetSgr(TerminalState& t) {
-    t.Fg = t.Bg = NoColour;
-    t.Blink = false;
-}
-
-void ResetSgr(TerminalState& t) {
-    t.Out += "\x1b[0m";
-    t.SgrKnown = true;
-    ForgetSgr(t);
-}
-
-void MoveTo(TerminalState& t, int x, int y) {
-    if (t.CursorX == x && t.CursorY == y) return;
-    if (t.CursorY == y && t.CursorX >= 0 && t.CursorX < x) {
-        t.Out += "\x1b[";
-        if (x - t.CursorX > 1) AppendNumber(t.Out, x - t.CursorX);
-        t.Out += 'C';
-    } else {
-        t.Out += "\x1b[";
-        AppendNumber(t.Out, y + 1);
-        t.Out += ';';
-        AppendNumber(t.Out, x + 1);
-        t.Out += 'H';
-    }
-    t.CursorX = x;
-    t.CursorY = y;
-}
-
-// The standard VGA text colours in the order of the 16 ANSI colour numbers.
-constexpr uint8_t AnsiColours[16][3] = {
-    {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},    {0, 0, 170},   {170, 0, 170},
-    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
-    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
-};
-
-constexpr uint8_t CubeLevels[6] = {0, 95, 135, 175, 215, 255};
-
-int Distance(int r, int g, int b, int r2, int g2, int b2) {
-    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
-}
-
-int NearestCubeLevel(int v) {
-    int best = 0;
-    for (int i = 1; i < 6; i++)
-        if (std::abs(CubeLevels[i] - v) < std::abs(CubeLevels[best] - v)) best = i;
-    return best;
-}
-
-// An 8-bit red, green, blue as the colour code of the depth in use.
-uint32_t ColourCode(const TerminalState& t, int r, int g, int b) {
-    switch (t.Depth) {
-        case ColourDepth::TrueColour: return static_cast<uint32_t>(r << 16 | g << 8 | b);
-        case ColourDepth::Palette256: {
-            int cr = NearestCubeLevel(r), cg = NearestCubeLevel(g), cb = NearestCubeLevel(b);
-            int cube = 16 + 36 * cr + 6 * cg + cb;
-            int cubeDistance = Distance(r, g, b, CubeLevels[cr], CubeLevels[cg], CubeLevels[cb]);
-            int grey = ((r + g + b) / 3 - 3) / 10;
-            grey = grey < 0 ? 0 : grey > 23 ? 23 : grey;
-            int level = 8 + 10 * grey;
-            if (Distance(r, g, b, level, level, level) < cubeDistance) return 232 + grey;
-            return static_cast<uint32_t>(cube);
-        }
-        case ColourDepth::Sixteen: break;
-    }
-    int best = 0;
-    for (int i = 1; i < 16; i++)
-        if (Distance(r, g, b, AnsiColours[i][0], AnsiColours[i][1], AnsiColours[i][2]) <
-            Distance(r, g, b, AnsiColours[best][0], AnsiColours[best][1], AnsiColours[best][2]))
-            best = i;
-    return static_cast<uint32_t>(best);
-}
-
 int Scale6To8(int v) {
     return (v * 255 + 31) / 63;
 }
 
 uint32_t DacColourCode(const TerminalState& t, const VideoUnit& v, int entry) {
     const uint8_t* rgb = v.Dac[entry & 255];
-    return ColourCode(t, Scale6To8(rgb[0]), Scale6To8(rgb[1]), Scale6To8(rgb[2]));
-}
-
-void AppendColour(const TerminalState& t, std::string& p, uint32_t code, bool background) {
-    if (!p.empty()) p += ';';
-    switch (t.Depth) {
-        case ColourDepth::TrueColour:
-            p += background ? "48;2;" : "38;2;";
-            AppendNumber(p, static_cast<int>(code >> 16));
-            p += ';';
-            AppendNumber(p, static_cast<int>(code >> 8 & 255));
-            p += ';';
-            AppendNumber(p, static_cast<int>(code & 255));
-            break;
-        case ColourDepth::Palette256:
-            p += background ? "48;5;" : "38;5;";
-            AppendNumber(p, static_cast<int>(code));
-            break;
-        case ColourDepth::Sixteen:
-            AppendNumber(p, static_cast<int>(code < 8 ? (background ? 40 : 30) + code
-                                                      : (background ? 100 : 90) + code - 8));
-            break;
-    }
-}
-
-// A blank shows only its background, whatever the foreground and blink.
-bool IsBlank(uint8_t c) {
-    return c == ' ' || c == 0;
-}
-
-void SetColours(TerminalState& t, const TerminalCell& c) {
-    std::string p;
-    if (!t.SgrKnown) {
-        p = "0";
-        t.SgrKnown = true;
-        ForgetSgr(t);
-    }
-    bool blank = IsBlank(c.Char);
-    if (!blank && c.Blink != t.Blink) {
-        p += p.empty() ? "" : ";";
-        p += c.Blink ? "5" : "25";
-        t.Blink = c.Blink;
-    }
-    if (!blank && c.Fg != t.Fg) {
-        AppendColour(t, p, c.Fg, false);
-        t.Fg = c.Fg;
-    }
-    if (c.Bg != t.Bg) {
-        AppendColour(t, p, c.Bg, true);
-        t.Bg = c.Bg;
-    }
-    if (p.empty()) return;
-    t.Out += "\x1b[";
-    t.Out += p;
-    t.Out += 'm';
-}
-
-void PutCell(TerminalState& t, int x, int y, const TerminalCell& c) {
-    MoveTo(t, t.Layout.Left + x, t.Layout.Top + y);
-    SetColours(t, c);
-    t.Out += Cp437ToUtf8(c.Char);
-    // In the last column the terminal waits to wrap: where it stands is unsure.
-    t.CursorX = t.CursorX + 1 < t.Columns ? t.CursorX + 1 : -1;
-}
-
-// A run of blanks in one background, erased in place (the terminal fills
-// erased cells with the current background).
-void EraseCells(TerminalState& t, int x, int y, const TerminalCell& c, int count) {
-    MoveTo(t, t.Layout.Left + x, t.Layout.Top + y);
-    SetColours(t, c);
-    t.Out += "\x1b[";
-    AppendNumber(t.Out, count);
-    t.Out += 'X';
+    return ColourCode(t.Screen.Depth, Scale6To8(rgb[0]), Scale6To8(rgb[1]), Scale6To8(rgb[2]));
 }
 
 // ---- What the screen should show ----------------------------------------------------
@@ -362,15 +183,15 @@ void EraseCells(TerminalState& t, int x, int y, const TerminalCell& c, int count
 void ComposeText(TerminalState& t, const VideoUnit& v) {
     uint32_t colours[16];
     for (int i = 0; i < 16; i++) colours[i] = DacColourCode(t, v, ColourToDacEntry(i));
-    int cells = TextColumns * (t.Layout.Height < v.Rows ? t.Layout.Height : v.Rows);
+    int cells = TextColumns * (t.Wanted.Layout.Height < v.Rows ? t.Wanted.Layout.Height : v.Rows);
     for (int i = 0; i < cells; i++) {
         const TextCell& cell = CellAt(v, i % TextColumns, i / TextColumns);
         uint32_t bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
         // Blanks differ only in their background.
-        t.Wanted[i] = IsBlank(cell.Char)
-                          ? TerminalCell{' ', false, 0, bg}
-                          : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0,
-                                         colours[cell.Attr & 15], bg};
+        t.Wanted.Cells[i] = IsBlankGlyph(cell.Char)
+                                ? TerminalCell{' ', false, 0, bg}
+                                : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0,
+                                               colours[cell.Attr & 15], bg};
     }
 }
 
@@ -378,7 +199,7 @@ void ComposeText(TerminalState& t, const VideoUnit& v) {
 // and lower half. A shrunk pixel is the mean of the pixels it covers, drawn
 // halfway towards the brightest of them so that single-pixel stars stay.
 void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
-    int w = t.Layout.Width, h = t.Layout.Height * 2;
+    int w = t.Wanted.Layout.Width, h = t.Wanted.Layout.Height * 2;
     unsigned stride = v.Crtc[0x13] * 8u;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     for (int oy = 0; oy < h; oy++) {
@@ -399,14 +220,15 @@ void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
                 }
             int out[3];
             for (int k = 0; k < 3; k++) out[k] = Scale6To8((sum[k] / count + top[k]) / 2);
-            pixels[static_cast<size_t>(oy) * w + ox] = ColourCode(t, out[0], out[1], out[2]);
+            pixels[static_cast<size_t>(oy) * w + ox] =
+                ColourCode(t.Screen.Depth, out[0], out[1], out[2]);
         }
     }
-    for (int y = 0; y < t.Layout.Height; y++)
+    for (int y = 0; y < t.Wanted.Layout.Height; y++)
         for (int x = 0; x < w; x++) {
             uint32_t upper = pixels[static_cast<size_t>(2 * y) * w + x];
             uint32_t lower = pixels[static_cast<size_t>(2 * y + 1) * w + x];
-            t.Wanted[static_cast<size_t>(y) * w + x] =
+            t.Wanted.Cells[static_cast<size_t>(y) * w + x] =
                 upper == lower ? TerminalCell{' ', false, 0, lower}
                                : TerminalCell{0xDF, false, upper, lower};  // upper half block
         }
@@ -415,7 +237,7 @@ void ComposeGraphics(TerminalState& t, const VideoUnit& v) {
 bool LastRowBlank(const VideoUnit& v) {
     for (int x = 0; x < TextColumns; x++) {
         const TextCell& cell = CellAt(v, x, v.Rows - 1);
-        if (!IsBlank(cell.Char) || (cell.Attr & 0x70) != 0) return false;
+        if (!IsBlankGlyph(cell.Char) || (cell.Attr & 0x70) != 0) return false;
     }
     return true;
 }
@@ -426,154 +248,44 @@ TerminalLayout WantedLayout(const TerminalState& t, const VideoUnit& v) {
         // Cells are about twice as tall as wide, so a half block is square.
         // A column a pixel is all the picture has: a larger terminal shows
         // it at that size, centred.
-        int w = std::min(t.Columns, GraphicsWidth), h = t.Rows * 2;
+        int w = std::min(t.Screen.Columns, GraphicsWidth), h = t.Screen.Rows * 2;
         if (w * 3 > h * 4) w = h * 4 / 3;
         int rows = (w * 3 / 4 + 1) / 2;
-        if (rows > t.Rows) rows = t.Rows;
-        if (w < GraphicsMinColumns || t.Rows < GraphicsMinRows) {
+        if (rows > t.Screen.Rows) rows = t.Screen.Rows;
+        if (w < GraphicsMinColumns || t.Screen.Rows < GraphicsMinRows) {
             l.Kind = LayoutKind::Notice;
             l.NeedColumns = GraphicsMinColumns;
             l.NeedRows = GraphicsMinRows;
             return l;
         }
-        l = TerminalLayout{LayoutKind::Graphics, (t.Columns - w) / 2, (t.Rows - rows) / 2, w, rows};
+        l = TerminalLayout{LayoutKind::Graphics, (t.Screen.Columns - w) / 2,
+                           (t.Screen.Rows - rows) / 2, w, rows};
         return l;
     }
     int rows = v.Rows;
     // Most terminals open at 80 x 24: the 25th row is left out while it is
     // blank, as it is in the menu and under art shown in 24 rows.
-    if (t.Columns >= TextColumns && t.Rows == rows - 1 && LastRowBlank(v))
-        return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, 0, TextColumns,
-                              rows - 1};
-    if (t.Columns < TextColumns || t.Rows < rows) {
+    if (t.Screen.Columns >= TextColumns && t.Screen.Rows == rows - 1 && LastRowBlank(v))
+        return TerminalLayout{LayoutKind::Text, (t.Screen.Columns - TextColumns) / 2, 0,
+                              TextColumns, rows - 1};
+    if (t.Screen.Columns < TextColumns || t.Screen.Rows < rows) {
         l.Kind = LayoutKind::Notice;
         l.NeedColumns = TextColumns;
         l.NeedRows = rows;
         return l;
     }
-    return TerminalLayout{LayoutKind::Text, (t.Columns - TextColumns) / 2, (t.Rows - rows) / 2,
-                          TextColumns, rows};
-}
-
-void DrawNotice(TerminalState& t) {
-    std::string notice[2] = {
-        "Please make the terminal at least " + std::to_string(t.Layout.NeedColumns) + " x " +
-            std::to_string(t.Layout.NeedRows),
-        "(it is " + std::to_string(t.Columns) + " x " + std::to_string(t.Rows) + " now)",
-    };
-    int top = (t.Rows - 2) / 2;
-    for (int i = 0; i < 2; i++) {
-        if (top + i < 0 || top + i >= t.Rows) continue;
-        std::string& s = notice[i];
-        if (static_cast<int>(s.size()) > t.Columns) s.resize(static_cast<size_t>(t.Columns));
-        MoveTo(t, (t.Columns - static_cast<int>(s.size())) / 2, top + i);
-        t.Out += s;
-        t.CursorX = -1;
-    }
-}
-
-// ---- Updates ----------------------------------------------------------------------
-
-uint64_t RowHash(const std::vector<TerminalCell>& cells, int row, int width) {
-    uint64_t h = 1469598103934665603ull;
-    for (int x = 0; x < width; x++) {
-        const TerminalCell& c = cells[static_cast<size_t>(row) * width + x];
-        for (uint64_t part : {uint64_t{c.Char} << 1 | c.Blink, uint64_t{c.Fg}, uint64_t{c.Bg}})
-            h = (h ^ part) * 1099511628211ull;
-    }
-    return h;
-}
-
-// When the text scrolled, lets the terminal scroll the rows that moved (in a
-// scroll region) instead of drawing them again.
-void ScrollWhereMoved(TerminalState& t) {
-    int rows = t.Layout.Height, width = t.Layout.Width;
-    for (int y = 0; y < rows; y++) {
-        if (!t.RowValid[y]) return;
-        t.ShownHash[y] = RowHash(t.Shown, y, width);
-        t.WantedHash[y] = RowHash(t.Wanted, y, width);
-    }
-    int bestShift = 0, bestCount = 0;
-    for (int k = 1 - rows; k < rows; k++) {
-        if (k == 0) continue;
-        int count = 0;
-        for (int y = 0; y < rows; y++)
-            if (y + k >= 0 && y + k < rows && t.WantedHash[y] == t.ShownHash[y + k] &&
-                t.WantedHash[y] != t.ShownHash[y])
-                count++;
-        if (count > bestCount) bestCount = count, bestShift = k;
-    }
-    if (bestCount < 2) return;
-    int k = bestShift, first = -1, last = -1;
-    for (int y = 0; y < rows; y++)
-        if (y + k >= 0 && y + k < rows && t.WantedHash[y] == t.ShownHash[y + k]) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    int top = k > 0 ? first : first + k, bottom = k > 0 ? last + k : last;
-    // Rows to draw without and with the scroll.
-    int before = 0, after = 0;
-    std::vector<uint64_t> moved(t.ShownHash);
-    std::vector<bool> movedValid(static_cast<size_t>(rows), true);
-    for (int y = top; y <= bottom; y++) {
-        int from = y + k;
-        movedValid[y] = from >= top && from <= bottom;
-        if (movedValid[y]) moved[y] = t.ShownHash[from];
-    }
-    for (int y = 0; y < rows; y++) {
-        before += t.WantedHash[y] != t.ShownHash[y];
-        after += !movedValid[y] || t.WantedHash[y] != moved[y];
-    }
-    if (after + 2 > before) return;
-
-    ResetSgr(t);  // the rows scrolled in take the default background, like the margins
-    int regionTop = t.Layout.Top + top, regionBottom = t.Layout.Top + bottom;
-    t.Out += "\x1b[";
-    AppendNumber(t.Out, regionTop + 1);
-    t.Out += ';';
-    AppendNumber(t.Out, regionBottom + 1);
-    t.Out += 'r';
-    t.CursorX = t.CursorY = -1;
-    if (k > 0) {
-        MoveTo(t, 0, regionBottom);
-        for (int i = 0; i < k; i++) t.Out += '\n';
-    } else {
-        MoveTo(t, 0, regionTop);
-        for (int i = 0; i < -k; i++) t.Out += "\x1bM";
-    }
-    t.Out += "\x1b[r";
-    t.CursorX = t.CursorY = -1;
-
-    std::vector<TerminalCell> old(t.Shown);
-    for (int y = top; y <= bottom; y++) {
-        t.RowValid[y] = movedValid[y];
-        if (movedValid[y])
-            std::memcpy(&t.Shown[static_cast<size_t>(y) * width],
-                        &old[static_cast<size_t>(y + k) * width], sizeof(TerminalCell) * width);
-    }
-}
-
-void ClearAll(TerminalState& t, const TerminalLayout& layout) {
-    ResetSgr(t);
-    t.Out += "\x1b[2J";
-    t.Layout = layout;
-    size_t cells = static_cast<size_t>(layout.Width) * layout.Height;
-    t.Shown.assign(cells, TerminalCell{});
-    t.Wanted.assign(cells, TerminalCell{});
-    t.RowValid.assign(static_cast<size_t>(layout.Height), false);
-    t.ShownHash.assign(static_cast<size_t>(layout.Height), 0);
-    t.WantedHash.assign(static_cast<size_t>(layout.Height), 0);
-    if (layout.Kind == LayoutKind::Notice) DrawNotice(t);
+    return TerminalLayout{LayoutKind::Text, (t.Screen.Columns - TextColumns) / 2,
+                          (t.Screen.Rows - rows) / 2, TextColumns, rows};
 }
 
 void QuerySize(TerminalState& t) {
     winsize ws{};
     if (ioctl(t.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        t.Columns = ws.ws_col;
-        t.Rows = ws.ws_row;
+        t.Screen.Columns = ws.ws_col;
+        t.Screen.Rows = ws.ws_row;
     } else {
-        t.Columns = 80;
-        t.Rows = 24;
+        t.Screen.Columns = 80;
+        t.Screen.Rows = 24;
     }
 }
 
@@ -587,14 +299,14 @@ void TakeHostEvents(TerminalState& t) {
             WriteAll(t, t.EnterScreen);
             QuerySize(t);  // the shell may have been resized meanwhile
         }
-        t.Layout = TerminalLayout{};
-        t.CursorShown = true;
-        t.SgrKnown = false;
+        t.Shown.Layout = TerminalLayout{};
+        t.Shown.CursorShown = true;
+        t.Shown.SgrKnown = false;
     }
     if (t.Resized) {
         t.Resized = 0;
         QuerySize(t);
-        t.Layout = TerminalLayout{};  // everything is drawn again
+        t.Shown.Layout = TerminalLayout{};  // everything is drawn again
     }
 }
 
@@ -608,47 +320,16 @@ void Draw(TerminalState& t, const VideoUnit& v) {
     TakeHostEvents(t);
     t.FramePending = false;
     t.Out.clear();
-    TerminalLayout layout = WantedLayout(t, v);
-    if (!(layout == t.Layout)) ClearAll(t, layout);
-    bool cursorWanted = false;
-    if (layout.Kind == LayoutKind::Text || layout.Kind == LayoutKind::Graphics) {
-        if (layout.Kind == LayoutKind::Text) {
-            ComposeText(t, v);
-            ScrollWhereMoved(t);
-        } else {
-            ComposeGraphics(t, v);
-        }
-        for (int y = 0; y < layout.Height; y++) {
-            size_t row = static_cast<size_t>(y) * layout.Width;
-            auto stale = [&](int x) {
-                return !t.RowValid[y] || !(t.Wanted[row + x] == t.Shown[row + x]);
-            };
-            for (int x = 0; x < layout.Width; x++) {
-                if (!stale(x)) continue;
-                const TerminalCell& c = t.Wanted[row + x];
-                int run = 1;
-                while (x + run < layout.Width && stale(x + run) &&
-                       IsBlank(t.Wanted[row + x + run].Char) && t.Wanted[row + x + run].Bg == c.Bg)
-                    run++;
-                if (t.EraseWithBackground && IsBlank(c.Char) && run >= 8) {
-                    EraseCells(t, x, y, c, run);
-                    x += run - 1;
-                } else {
-                    PutCell(t, x, y, c);
-                }
-            }
-            std::memcpy(&t.Shown[row], &t.Wanted[row], sizeof(TerminalCell) * layout.Width);
-            t.RowValid[y] = true;
-        }
-        cursorWanted = layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) &&
-                       v.CursorX >= 0 && v.CursorX < TextColumns && v.CursorY >= 0 &&
-                       v.CursorY < layout.Height;
-        if (cursorWanted) MoveTo(t, layout.Left + v.CursorX, layout.Top + v.CursorY);
-    }
-    if (cursorWanted != t.CursorShown) {
-        t.Out += cursorWanted ? "\x1b[?25h" : "\x1b[?25l";
-        t.CursorShown = cursorWanted;
-    }
+    ScreenWanted& w = t.Wanted;
+    w.Layout = WantedLayout(t, v);
+    w.Cells.resize(static_cast<size_t>(w.Layout.Width) * w.Layout.Height);
+    if (w.Layout.Kind == LayoutKind::Text) ComposeText(t, v);
+    if (w.Layout.Kind == LayoutKind::Graphics) ComposeGraphics(t, v);
+    w.Cursor = w.Layout.Kind == LayoutKind::Text && !(v.CursorStart & 0x20) && v.CursorX >= 0 &&
+               v.CursorX < TextColumns && v.CursorY >= 0 && v.CursorY < w.Layout.Height;
+    w.CursorX = v.CursorX;
+    w.CursorY = v.CursorY;
+    UpdateScreen(t.Screen, w, t.Shown, t.Out);
     if (t.Out.empty()) return;
     t.FrameShown = true;
     int64_t start = HostNowNs();
@@ -936,7 +617,7 @@ void LoadTerminfo(TerminalState& t) {
     int error = 0;
     if (setupterm(nullptr, t.OutFd, &error) != 0) {
         const char* term = std::getenv("TERM");
-        if (term && std::strstr(term, "256color")) t.Depth = ColourDepth::Palette256;
+        if (term && std::strstr(term, "256color")) t.Screen.Depth = ColourDepth::Palette256;
         return;
     }
     t.CanPosition = !TerminfoString("cup").empty();
@@ -966,9 +647,9 @@ void LoadTerminfo(TerminalState& t) {
     t.HasAltScreen = !enter.empty() && !leave.empty();
     t.EnterScreen = enter;
     t.LeaveScreen = leave;
-    t.EraseWithBackground = tigetflag("bce") > 0;
+    t.Screen.EraseWithBackground = tigetflag("bce") > 0;
     int colours = tigetnum("colors");
-    if (colours >= 256) t.Depth = ColourDepth::Palette256;
+    if (colours >= 256) t.Screen.Depth = ColourDepth::Palette256;
     del_curterm(cur_term);
 }
 
@@ -1019,7 +700,7 @@ bool Open(const HostSetup& setup, std::string& error) {
     const char* colourTerm = std::getenv("COLORTERM");
     if (colourTerm &&
         (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
-        t->Depth = ColourDepth::TrueColour;
+        t->Screen.Depth = ColourDepth::TrueColour;
 
     t->Raw = t->Saved;
     t->Raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -1054,7 +735,7 @@ bool Open(const HostSetup& setup, std::string& error) {
     QuerySize(*t);
 
     t->Out = t->EnterScreen + "\x1b[?25l";
-    t->CursorShown = false;
+    t->Shown.CursorShown = false;
     WriteAll(*t, t->Out);
     return true;
 }
@@ -1092,7 +773,7 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
     t.FrameGridNs = f.Clock.BaseNs;
     bool promised = false;
     for (;;) {
-        if (t.Resized || t.Continued || t.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
+        if (t.Resized || t.Continued || t.Shown.Layout.Kind == LayoutKind::None) Draw(t, *f.Video);
         if (!ReadInput(t, promised)) {
             input.HangUp = true;  // the terminal went away
             return;

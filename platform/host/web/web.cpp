@@ -18,7 +18,6 @@
 #include "platform/host/host.h"
 #include "platform/host/render.h"
 #include "platform/machine/cp437.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/pckeys.h"
 #include "platform/machine/synth.h"
 
@@ -102,23 +101,13 @@ constexpr BrowserExtendedKey BrowserExtendedKeys[] = {
 };
 
 // The browser's names of the keys that type a control character, and the
-// key script's names of them.
+// PC's codes of them.
 struct BrowserKey {
     const char* Browser;
-    const char* Pc;
+    uint8_t Char, Scan;
 };
 constexpr BrowserKey ControlKeys[] = {
-    {"Enter", "Enter"}, {"Escape", "Esc"}, {"Backspace", "Backspace"}, {"Tab", "Tab"}};
-
-// The PC's codes of a key the key script names.
-bool PcKeyOfName(const char* name, QueuedKey& key) {
-    std::vector<KeyToken> tokens;
-    std::string error;
-    if (!ParseKeyScript(name, tokens, error) || tokens.size() != 1) return false;
-    key.Char = tokens[0].Char;
-    key.Scan = tokens[0].Scan;
-    return true;
-}
+    {"Enter", 0x0D, 0x1C}, {"Escape", 0x1B, 0x01}, {"Backspace", 0x08, 0x0E}, {"Tab", 0x09, 0x0F}};
 
 // The code point of a key that types one character, else 0.
 uint32_t SingleCodePoint(const char* s) {
@@ -155,8 +144,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     }
     for (const BrowserKey& k : ControlKeys) {
         if (std::strcmp(e->key, k.Browser) != 0) continue;
-        QueuedKey key;
-        if (PcKeyOfName(k.Pc, key)) QueueKey(key);
+        QueueKey({k.Char, k.Scan});
         return EM_TRUE;
     }
     if (e->metaKey) return EM_FALSE;

@@ -1,0 +1,176 @@
+// The terminal's screen update in-process: a screen shown, the screen wanted
+// after it, and the bytes that take the terminal from one to the other.
+#include "platform/host/terminal/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Four rows of eight cells, two columns in and one row down from the
+// terminal's top left.
+constexpr TerminalLayout Small{LayoutKind::Text, 2, 1, 8, 4};
+const std::vector<std::string> Letters = {"abcdefgh", "ijklmnop", "qrstuvwx", "yzABCDEF"};
+
+struct Recolour {
+    int X, Y;
+    uint32_t Fg, Bg;
+};
+
+struct Case {
+    const char* Name;
+    ScreenTerminal Terminal;
+    bool Fresh;  // nothing shown yet: the first update of the terminal
+    std::vector<std::string> After;
+    std::vector<Recolour> Colours;  // on top of light grey on black
+    int CursorBefore, CursorAfter;  // -1: hidden, else column + 8 * row
+    std::string Bytes;
+    TerminalLayout Layout = Small;
+};
+
+ScreenWanted Screen(const TerminalLayout& layout, const std::vector<std::string>& rows,
+                    const std::vector<Recolour>& colours, int cursor) {
+    ScreenWanted w;
+    w.Layout = layout;
+    for (const std::string& row : rows)
+        for (char c : row) w.Cells.push_back(TerminalCell{static_cast<uint8_t>(c), false, 7, 0});
+    for (const Recolour& r : colours) {
+        TerminalCell& cell = w.Cells[static_cast<size_t>(r.Y * layout.Width + r.X)];
+        cell.Fg = r.Fg;
+        cell.Bg = r.Bg;
+    }
+    w.Cursor = cursor >= 0;
+    w.CursorX = cursor % layout.Width;
+    w.CursorY = cursor / layout.Width;
+    return w;
+}
+
+}  // namespace
+
+TEST(TerminalScreenUpdate, CellsBeforeAndAfterGiveTheBytesBetween) {
+    const ScreenTerminal Plain{12, 6, ColourDepth::Sixteen, false};
+    const ScreenTerminal Bce{12, 6, ColourDepth::Sixteen, true};
+    const ScreenTerminal Colours256{12, 6, ColourDepth::Palette256, false};
+    const ScreenTerminal Colours24{12, 6, ColourDepth::TrueColour, false};
+    const Case cases[] = {
+        {"nothing changed", Plain, false, Letters, {}, -1, -1, ""},
+        {"a cell in the middle, as its glyph",
+         Plain,
+         false,
+         {"abcdefgh", "ijk\x1bmnop", "qrstuvwx", "yzABCDEF"},
+         {},
+         -1,
+         -1,
+         "\x1b[3;6H\xe2\x86\x90"},
+        {"a run of cells from one move",
+         Plain,
+         false,
+         {"abcdefgh", "ijklmnop", "qrSTUvwx", "yzABCDEF"},
+         {},
+         -1,
+         -1,
+         "\x1b[4;5HSTU"},
+        {"a row of blanks drawn",
+         Plain,
+         false,
+         {"abcdefgh", "ijklmnop", "qrstuvwx", "        "},
+         {},
+         -1,
+         -1,
+         "\x1b[5;3H        "},
+        {"a row of blanks erased where erasing fills the background",
+         Bce,
+         false,
+         {"abcdefgh", "ijklmnop", "qrstuvwx", "        "},
+         {},
+         -1,
+         -1,
+         "\x1b[5;3H\x1b[8X"},
+        {"a colour change only",
+         Plain,
+         false,
+         Letters,
+         {{0, 0, 7, 4}},
+         -1,
+         -1,
+         "\x1b[2;3H\x1b[44ma"},
+        {"16 colours, bright ones above 90",
+         Plain,
+         false,
+         Letters,
+         {{0, 0, 9, 4}, {1, 0, 9, 12}},
+         -1,
+         -1,
+         "\x1b[2;3H\x1b[91;44ma\x1b[104mb"},
+        {"256 colours",
+         Colours256,
+         false,
+         Letters,
+         {{0, 0, 196, 21}},
+         -1,
+         -1,
+         "\x1b[2;3H\x1b[38;5;196;48;5;21ma"},
+        {"24-bit colours",
+         Colours24,
+         false,
+         Letters,
+         {{0, 0, 0xFF5555, 0x0000AA}},
+         -1,
+         -1,
+         "\x1b[2;3H\x1b[38;2;255;85;85;48;2;0;0;170ma"},
+        {"the cursor appears", Plain, false, Letters, {}, -1, 8 + 3, "\x1b[3;6H\x1b[?25h"},
+        {"the cursor moves one to the right", Plain, false, Letters, {}, 8 + 3, 8 + 4, "\x1b[C"},
+        {"the cursor moves to another row", Plain, false, Letters, {}, 8 + 3, 24, "\x1b[5;3H"},
+        {"the cursor goes away", Plain, false, Letters, {}, 8 + 3, -1, "\x1b[?25l"},
+        {"text scrolled a row: the terminal scrolls it and draws the new row",
+         Plain,
+         false,
+         {"ijklmnop", "qrstuvwx", "yzABCDEF", "GHIJKLMN"},
+         {},
+         -1,
+         -1,
+         "\x1b[0m\x1b[2;5r\x1b[5;1H\n\x1b[r\x1b[5;3H\x1b[37;40mGHIJKLMN"},
+        {"the first screen, centred in a larger terminal",
+         {80, 25, ColourDepth::Sixteen, false},
+         true,
+         {"abcd", "efgh"},
+         {},
+         -1,
+         -1,
+         "\x1b[0m\x1b[2J\x1b[12;39H\x1b[37;40mabcd\x1b[13;39Hefgh\x1b[?25l",
+         {LayoutKind::Text, 38, 11, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenShown shown;
+        std::string bytes;
+        if (!c.Fresh) {
+            // The screen before, as a first update leaves it, then the update asked for.
+            UpdateScreen(c.Terminal, Screen(c.Layout, Letters, {}, c.CursorBefore), shown, bytes);
+            bytes.clear();
+        }
+        ScreenWanted after = Screen(c.Layout, c.After, c.Colours, c.CursorAfter);
+        UpdateScreen(c.Terminal, after, shown, bytes);
+        EXPECT_EQ(bytes, c.Bytes);
+        // What the terminal shows is now what was wanted: the same again sends nothing.
+        std::string again;
+        UpdateScreen(c.Terminal, after, shown, again);
+        EXPECT_EQ(again, "");
+    }
+}
+
+TEST(TerminalScreenUpdate, ColoursAreCodedForTheDepth) {
+    struct ColourCase {
+        ColourDepth Depth;
+        int R, G, B;
+        uint32_t Code;
+    } cases[] = {
+        {ColourDepth::Sixteen, 170, 0, 0, 1},          {ColourDepth::Sixteen, 255, 85, 85, 9},
+        {ColourDepth::Sixteen, 160, 10, 10, 1},        {ColourDepth::Palette256, 255, 0, 0, 196},
+        {ColourDepth::Palette256, 128, 128, 128, 244}, {ColourDepth::TrueColour, 1, 2, 3, 0x010203},
+    };
+    for (const ColourCase& c : cases)
+        EXPECT_EQ(ColourCode(c.Depth, c.R, c.G, c.B), c.Code) << c.R << "," << c.G << "," << c.B;
+}
