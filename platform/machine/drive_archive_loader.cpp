@@ -33,8 +33,9 @@ const ArchiveDriveOps* LoadModule(std::string& error) {
         if (entry) Module.Ops = entry();
         if (!Module.Ops) {
             const char* why = dlerror();
-            Module.Error =
-                "cannot load the archive module " + path + ": " + (why ? why : "it has no entry");
+            // The loader's reason names the file it could not open.
+            Module.Error = "cannot load the archive module: " +
+                           (why ? std::string(why) : path + " has no entry");
         }
     }
     error = Module.Error;
