@@ -18,7 +18,7 @@ for program in morvik-viewer morvik-intro; do
   "$root/usr/bin/$program" --version | head -n 1
 done
 bsdtar -a -cf "$root/pack.zip" -C "$root/usr/share/morvik/art" .
-(cd "$root" && usr/bin/morvik-viewer --display=headless --keys=+500 --dump=pack.json pack.zip) ||
+(cd "$root" && usr/bin/morvik-viewer --display=headless --keys=+500 --dump=pack.json pack.zip >/dev/null) ||
   [ $? -eq 3 ]
 grep -q MEMBERS.LIT "$root/pack.json" ||
   { echo "the unpacked viewer did not list the archive's pack" >&2; exit 1; }
