@@ -2,8 +2,9 @@
 // rules written out plainly below: a line ends at a CR, an LF right after the
 // CR belongs to the line end, any other LF is an ordinary byte, 0x1A ends the
 // text, a line keeps its first 255 bytes and the rest of it is skipped, and
-// reading past the end gives empty lines. The content is a real file on the
-// DOS drive, read through the reader's own buffer.
+// reading past the end gives empty lines. A file's SAUCE record and comments
+// are no part of its text. The content is a real file on the DOS drive, read
+// through the reader's own buffer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "fuzz/check.h"
 #include "platform/machine/machine.h"
 #include "viewer/artfile.h"
+#include "viewer/sauce.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ArtFile file;
     FUZZ_CHECK(OpenArtFile(file, "ART.ANS"));
-    std::vector<std::string> expected = ExpectedLines(data, size);
+    size_t tail = size < static_cast<size_t>(SauceMaxTail) ? size : SauceMaxTail;
+    SauceRecord sauce =
+        ParseSauce(data + size - tail, static_cast<int>(tail), static_cast<int32_t>(size));
+    size_t textBytes = sauce.Present ? static_cast<size_t>(sauce.DataBytes) : size;
+    std::vector<std::string> expected = ExpectedLines(data, textBytes);
     for (const std::string& want : expected) {
         FUZZ_CHECK(!EndOfText(file));
         String255 line = ReadArtLine(file);

@@ -703,18 +703,18 @@ void StartStandard(int screenRows, bool iceColours) {
     int i = 0;
     while (i < length && !s.Ended) {
         if (s.Parse == StandardParse::Text) {
-            if (!IsControl[bytes[i]]) {
-                i += DrawGlyphRun(bytes + i, length - i);
-                // Most runs end at a sequence: straight on to it.
-                if (i == length || bytes[i] != Esc) continue;
-            }
-            if (bytes[i] == Esc) {
-                int n = WholeSequenceAt(bytes, i, length);
-                if (n > 0) {
-                    i += n;
+            // Glyph runs and whole sequences, one after the other: neither
+            // leaves Text nor ends the piece.
+            while (i < length) {
+                if (!IsControl[bytes[i]]) {
+                    i += DrawGlyphRun(bytes + i, length - i);
                     continue;
                 }
+                const int n = bytes[i] == Esc ? WholeSequenceAt(bytes, i, length) : 0;
+                if (n == 0) break;
+                i += n;
             }
+            if (i == length) break;
             uint8_t b = bytes[i++];
             if (b == Esc)
                 s.Parse = StandardParse::Escape;
