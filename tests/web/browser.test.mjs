@@ -143,7 +143,9 @@ async function PngAgainstPng(page, a, b) {
     if (want.width !== have.width || want.height !== have.height)
       return `${a} ${want.width}x${want.height}, ${b} ${have.width}x${have.height}`;
     let differing = 0;
-    for (let i = 0; i < want.data.length; i++) if (want.data[i] !== have.data[i]) differing++;
+    for (let i = 0; i < want.data.length; i += 4)
+      if (want.data[i] !== have.data[i] || want.data[i + 1] !== have.data[i + 1] ||
+          want.data[i + 2] !== have.data[i + 2]) differing++;
     return differing;
   }, a, b);
 }
