@@ -5,8 +5,6 @@
 // showing a 2 GB entry at full speed, and at the menu of 100,000 entries.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/child.h"
 #include "platform/host/host.h"
 #include "platform/machine/drive_archive.h"
 #include "tests/support/archive_maker.h"
@@ -27,81 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---- A program in a pseudo-terminal ---------------------------------------------------
-
-struct Child {
-    pid_t Pid = -1;
-    int Master = -1;
-    std::string Output;
-    int64_t StartNs = 0;
-};
-
-Child Start(const std::vector<std::string>& command, const std::string& workdir, bool pty) {
-    Child c;
-    winsize size{};
-    size.ws_row = 50;
-    size.ws_col = 80;
-    c.StartNs = HostNowNs();
-    c.Pid = pty ? forkpty(&c.Master, nullptr, nullptr, &size) : fork();
-    if (c.Pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        if (chdir(workdir.c_str()) != 0) _exit(126);
-        if (!pty) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-        }
-        std::vector<std::string> all = command;
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pty) fcntl(c.Master, F_SETFL, O_NONBLOCK);
-    return c;
-}
-
-// Reads the child's output until the text appears (the host time then) or
-// the time is up (0).
-int64_t ReadUntil(Child& c, const std::string& text, int64_t timeoutNs) {
-    int64_t end = HostNowNs() + timeoutNs;
-    for (;;) {
-        if (!text.empty() && c.Output.find(text) != std::string::npos) return HostNowNs();
-        int64_t left = end - HostNowNs();
-        if (left <= 0) return 0;
-        pollfd p{c.Master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left / 1000000) + 1) <= 0) continue;
-        char buffer[65536];
-        ssize_t n = read(c.Master, buffer, sizeof buffer);
-        if (n <= 0) return 0;
-        // Only the end is searched again; what came before has no mark.
-        c.Output.append(buffer, static_cast<size_t>(n));
-        if (c.Output.size() > (1 << 20)) c.Output.erase(0, c.Output.size() - 4096);
-    }
-}
-
-void Stop(Child& c) {
-    kill(c.Pid, SIGTERM);
-    if (c.Master >= 0) ReadUntil(c, "", 200000000);
-    int status = 0;
-    waitpid(c.Pid, &status, 0);
-    if (c.Master >= 0) close(c.Master);
-}
-
-double StatusMb(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-    return 0;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // ---- The archives ------------------------------------------------------------------------
 
@@ -177,9 +101,9 @@ const std::string MenuMark = "\xe2\x94\x82";
 void OpenPackToMenu(benchmark::State& state, const std::string& pack) {
     std::vector<double> menu, list;
     for (auto _ : state) {
-        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + pack,
-                         "--keys=+3000 Esc"},
-                        ThePacks().Root.string(), true);
+        Child c = StartChild({VIEWER_PATH, "--display=terminal", "--sound=off", "--drive=" + pack,
+                              "--keys=+3000 Esc"},
+                             ThePacks().Root.string(), true);
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) menu.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
         int64_t listed = ReadUntil(c, "P000.ANS", 5000000000);
@@ -200,7 +124,7 @@ void OpenPackToMenu(benchmark::State& state, const std::string& pack) {
 double RunBsdtar(bool namedZone) {
     std::vector<std::string> command = {"bsdtar", "-tf", ThePacks().ManyEntries};
     if (namedZone) command.insert(command.begin(), {"env", "TZ=:/etc/localtime"});
-    Child c = Start(command, ThePacks().Root.string(), false);
+    Child c = StartChild(command, ThePacks().Root.string(), false);
     int status = 0;
     waitpid(c.Pid, &status, 0);
     return static_cast<double>(HostNowNs() - c.StartNs) / 1e6;
@@ -236,16 +160,17 @@ void ListManyEntries(benchmark::State& state) {
 // at full speed, and with the archive of 100,000 entries at its menu.
 void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
-                         "--drive=" + ThePacks().BigEntry, "--keys=Enter +6000 Esc Esc"},
-                        ThePacks().Root.string(), true);
+        Child c = StartChild({VIEWER_PATH, "--display=terminal", "--sound=off",
+                              "--drive=" + ThePacks().BigEntry, "--keys=Enter +6000 Esc Esc"},
+                             ThePacks().Root.string(), true);
+        c.KeepTail = true;  // a display of gigabytes
         ReadUntil(c, "", 5000000000);
         state.counters["big_entry_peak_mb"] = StatusMb(c.Pid, "VmHWM");
         state.counters["big_entry_own_mb"] = StatusMb(c.Pid, "RssAnon");
         Stop(c);
-        Child m = Start({VIEWER_PATH, "--display=terminal", "--sound=off",
-                         "--drive=" + ThePacks().ManyEntries, "--keys=+4000 Esc"},
-                        ThePacks().Root.string(), true);
+        Child m = StartChild({VIEWER_PATH, "--display=terminal", "--sound=off",
+                              "--drive=" + ThePacks().ManyEntries, "--keys=+4000 Esc"},
+                             ThePacks().Root.string(), true);
         ReadUntil(m, "", 3000000000);
         state.counters["many_entries_peak_mb"] = StatusMb(m.Pid, "VmHWM");
         state.counters["many_entries_own_mb"] = StatusMb(m.Pid, "RssAnon");

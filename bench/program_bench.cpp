@@ -6,8 +6,6 @@
 // resident memory of the viewer and the intro.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,65 +21,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/child.h"
 #include "platform/host/host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A program running in a pseudo-terminal (or, for the window, with its
-// output in one), and everything it wrote.
-struct Child {
-    pid_t Pid = -1;
-    int Master = -1;
-    std::string Output;
-    std::vector<std::pair<int64_t, size_t>> Arrivals;  // host time, and output size then
-    int64_t StartNs = 0;
-};
-
-Child Start(const std::string& program, const std::vector<std::string>& args,
-            const std::string& workdir) {
-    Child c;
-    winsize size{};
-    size.ws_row = 50;
-    size.ws_col = 80;
-    c.StartNs = HostNowNs();
-    c.Pid = forkpty(&c.Master, nullptr, nullptr, &size);
-    if (c.Pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        if (chdir(workdir.c_str()) != 0) _exit(126);
-        std::vector<std::string> all = {program};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    fcntl(c.Master, F_SETFL, O_NONBLOCK);
-    return c;
-}
-
-// Reads what the child writes until the text appears or the time is up;
-// the host time at which the text was complete, or 0.
-int64_t ReadUntil(Child& c, const std::string& text, int64_t timeoutNs) {
-    int64_t end = HostNowNs() + timeoutNs;
-    size_t searchFrom = 0;
-    for (;;) {
-        size_t at = c.Output.find(text, searchFrom);
-        if (!text.empty() && at != std::string::npos) return HostNowNs();
-        searchFrom = c.Output.size() > text.size() ? c.Output.size() - text.size() : 0;
-        int64_t left = end - HostNowNs();
-        if (left <= 0) return 0;
-        pollfd p{c.Master, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left / 1000000) + 1) <= 0) continue;
-        char buffer[65536];
-        ssize_t n = read(c.Master, buffer, sizeof buffer);
-        if (n <= 0) return 0;  // the program has ended
-        c.Output.append(buffer, static_cast<size_t>(n));
-        c.Arrivals.emplace_back(HostNowNs(), c.Output.size());
-    }
-}
 
 // When the terminal first showed the text: the output replayed into a
 // terminal model of the same size piece by piece as it arrived (afterwards,
@@ -108,20 +53,6 @@ int64_t FirstShown(const Child& c, const std::string& text) {
     return when;
 }
 
-void Drain(Child& c, int64_t ns) {
-    ReadUntil(c, "", ns);
-}
-
-// Ends the child (if it still runs) and reaps it.
-void Stop(Child& c) {
-    Drain(c, 100000000);
-    kill(c.Pid, SIGTERM);
-    Drain(c, 200000000);
-    int status = 0;
-    waitpid(c.Pid, &status, 0);
-    close(c.Master);
-}
-
 // CPU seconds the process has run, to the microsecond: the scheduler's own
 // count (in ms) where the kernel shows it, else user and system clock ticks.
 double CpuSeconds(pid_t pid) {
@@ -137,23 +68,6 @@ double CpuSeconds(pid_t pid) {
     for (int i = 3; i <= 15 && fields >> field; i++)
         if (i == 14 || i == 15) ticks += std::stod(field);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A line of /proc/PID/status in MB: VmHWM (the peak resident set) or RssAnon
-// (the process's own memory now, without the pages of its program and
-// library files, which it shares with every process that maps them).
-double StatusMb(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-    return 0;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // C:\ART with BIG.ANS, about 1 MB of the real art and the sample pack one
@@ -214,8 +128,8 @@ const std::string MenuMark = "\xe2\x94\x82";
 void StartupToMenu(benchmark::State& state, const std::string& sound) {
     std::vector<double> ms;
     for (auto _ : state) {
-        Child c =
-            Start(VIEWER_PATH, {Display(), "--sound=" + sound, "--keys=+3000 Esc"}, Folder().Art());
+        Child c = StartChild({VIEWER_PATH, Display(), "--sound=" + sound, "--keys=+3000 Esc"},
+                             Folder().Art());
         int64_t shown = ReadUntil(c, MenuMark, 5000000000);
         if (shown) ms.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
         Stop(c);
@@ -232,7 +146,7 @@ void FullSpeedDisplay(benchmark::State& state) {
     for (auto _ : state) {
         for (bool big : {true, false}) {
             std::string keys = big ? "Enter +5000 Esc Esc" : "Down Enter +5000 Esc Esc";
-            Child c = Start(VIEWER_PATH, {Display(), "--keys=" + keys}, Folder().Art());
+            Child c = StartChild({VIEWER_PATH, Display(), "--keys=" + keys}, Folder().Art());
             Drain(c, 4000000000);
             Stop(c);
             int64_t prompt = FirstShown(c, "PRESS KEY");
@@ -248,7 +162,7 @@ void FullSpeedDisplay(benchmark::State& state) {
     double catBigMs = 0, catEmptyMs = 0;
     for (bool big : {true, false}) {
         std::string file = Folder().Art() + (big ? "/BIG.ANS" : "/EMPTY.ANS");
-        Child c = Start("/bin/cat", {file}, Folder().Art());
+        Child c = StartChild({"/bin/cat", file}, Folder().Art());
         Drain(c, 4000000000);
         int64_t last = c.Arrivals.empty() ? c.StartNs : c.Arrivals.back().first;
         (big ? catBigMs : catEmptyMs) = static_cast<double>(last - c.StartNs) / 1e6;
@@ -266,7 +180,7 @@ void FullSpeedDisplay(benchmark::State& state) {
 void MenuIdleCpu(benchmark::State& state) {
     for (auto _ : state) {
         // No key script: the menu waits for a person, as it does in use.
-        Child c = Start(VIEWER_PATH, {Display()}, Folder().Art());
+        Child c = StartChild({VIEWER_PATH, Display()}, Folder().Art());
         // The menu and its fade-in are over (a window shows nothing here to wait for).
         if (OnTerminal()) ReadUntil(c, MenuMark, 5000000000);
         Drain(c, 3000000000);
@@ -285,7 +199,7 @@ void MenuIdleCpu(benchmark::State& state) {
 // sound device is off, so nothing else writes), against 70 a second.
 void IntroFrameRate(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = Start(INTRO_PATH, {Display(), "--sound=off"}, Folder().Art());
+        Child c = StartChild({INTRO_PATH, Display(), "--sound=off"}, Folder().Art());
         Drain(c, 4000000000);  // the picture has unfolded; the stars run until a key
         auto writes = [&c] {
             std::ifstream in("/proc/" + std::to_string(c.Pid) + "/io");
@@ -309,12 +223,13 @@ void IntroFrameRate(benchmark::State& state) {
 // and of the intro while its star field runs.
 void PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
-        Child v = Start(VIEWER_PATH, {Display(), "--keys=Enter +8000 Esc Esc"}, Folder().Art());
+        Child v =
+            StartChild({VIEWER_PATH, Display(), "--keys=Enter +8000 Esc Esc"}, Folder().Art());
         Drain(v, 7000000000);  // the display is over, the prompt waits
         state.counters["viewer_peak_mb"] = StatusMb(v.Pid, "VmHWM");
         state.counters["viewer_own_mb"] = StatusMb(v.Pid, "RssAnon");
         Stop(v);
-        Child i = Start(INTRO_PATH, {Display(), "--keys=+6000 Space"}, Folder().Art());
+        Child i = StartChild({INTRO_PATH, Display(), "--keys=+6000 Space"}, Folder().Art());
         Drain(i, 5500000000);
         state.counters["intro_peak_mb"] = StatusMb(i.Pid, "VmHWM");
         state.counters["intro_own_mb"] = StatusMb(i.Pid, "RssAnon");
@@ -334,7 +249,7 @@ void HugeFileWithoutLineEnds(benchmark::State& state) {
     std::vector<double> menuMs, breakMs, termMs;
     for (auto _ : state) {
         for (bool typed : {true, false}) {
-            Child c = Start(VIEWER_PATH, {Display(), "--sound=off"}, (root / "ART").string());
+            Child c = StartChild({VIEWER_PATH, Display(), "--sound=off"}, (root / "ART").string());
             int64_t shown = ReadUntil(c, MenuMark, 30000000000);
             if (shown) menuMs.push_back(static_cast<double>(shown - c.StartNs) / 1e6);
             Drain(c, 500000000);  // the fade-in is over

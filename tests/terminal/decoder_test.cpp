@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/terminal/keys.h"
 #include "platform/host/terminal/terminal.h"
 
 namespace {
@@ -45,8 +46,8 @@ TEST(TerminalDecoder, ScriptsOfBytesGiveThePcsKeys) {
         {"a lone Esc waits for the timeout",
          {{"\x1b", false, 15, "", 0, "\x1b"}, {"", true, 15, "1B:01 ", 0, ""}}},
         {"Esc and a letter at once is Alt", {{"\x1bx", false, 15, "00:2D ", 0, ""}}},
-        {"an unfinished UTF-8 letter waits", {{"\xc3", false, 15, "", 0, "\xc3"},
-                                              {"\xa9", false, 15, "82:00 ", 0, ""}}},
+        {"an unfinished UTF-8 letter waits",
+         {{"\xc3", false, 15, "", 0, "\xc3"}, {"\xa9", false, 15, "82:00 ", 0, ""}}},
         {"keys wait for room in the buffer",
          {{"abc", false, 1, "61:1E ", 0, "bc"}, {"", false, 15, "62:30 63:2E ", 0, ""}}},
         {"Ctrl-C passes keys that wait for room, once",
@@ -64,6 +65,41 @@ TEST(TerminalDecoder, ScriptsOfBytesGiveThePcsKeys) {
             EXPECT_EQ(KeysOf(input), step.Keys);
             EXPECT_EQ(input.Breaks, step.Breaks);
             EXPECT_EQ(waiting, step.Waiting);
+        }
+    }
+}
+
+// The pause that tells a lone Esc from a sequence counts from the Esc's
+// arrival, not from the bytes after it.
+TEST(TerminalDecoder, TheEscapeTimeoutCountsFromTheFirstByte) {
+    struct Arrival {
+        int AtMs;
+        std::string Bytes;
+        std::string Keys;
+        std::string Waiting;
+    };
+    struct Timeline {
+        const char* Name;
+        std::vector<Arrival> Arrivals;
+    };
+    const Timeline timelines[] = {
+        {"a lone Esc", {{0, "\x1b", "", "\x1b"}, {29, "", "", "\x1b"}, {30, "", "1B:01 ", ""}}},
+        {"an Esc and a bracket that never went on",
+         {{0, "\x1b", "", "\x1b"}, {20, "[", "", "\x1b["}, {30, "", "1B:01 5B:1A ", ""}}},
+        {"a sequence that ends in time", {{0, "\x1b", "", "\x1b"}, {20, "[A", "00:48 ", ""}}},
+    };
+    for (const Timeline& t : timelines) {
+        SCOPED_TRACE(t.Name);
+        KeyDecoder decoder;
+        for (const Arrival& a : t.Arrivals) {
+            SCOPED_TRACE(a.AtMs);
+            HostInput input;
+            input.Room = 15;
+            decoder.In += a.Bytes;
+            // Host time starts a little after zero: zero means nothing is pending.
+            DecodeKeys(decoder, 1 + int64_t{a.AtMs} * 1000000, input);
+            EXPECT_EQ(KeysOf(input), a.Keys);
+            EXPECT_EQ(decoder.In, a.Waiting);
         }
     }
 }

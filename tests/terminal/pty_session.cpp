@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -143,6 +145,14 @@ void PtySession::Resize(int columns, int rows) {
 
 void PtySession::Signal(int signal) {
     kill(Child, signal);
+}
+
+bool PtySession::Stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(Child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');  // the state follows the program's name
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

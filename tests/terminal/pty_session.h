@@ -27,6 +27,8 @@ struct PtySession {
     void Send(const std::string& bytes);
     void Resize(int columns, int rows);
     void Signal(int signal);
+    // Whether the program is stopped, as a shell learns from waitpid.
+    bool Stopped() const;
     // Reads output until the condition holds or the time is up.
     bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
     // Reads output until the screen shows text (anywhere) or the time is up.

@@ -406,7 +406,8 @@ TEST(TerminalInput, AStopGivesTheShellItsScreenAndContinuingTakesItBack) {
     PtySession s(PROBE_PATH, Args(), Environment("echo"), 100, 30);
     ASSERT_TRUE(s.WaitForRow(Top, Left, "ready"));
     s.Signal(SIGTSTP);
-    EXPECT_TRUE(s.WaitUntil([&] { return !s.AltScreen && SameModes(s.Before, s.Modes()); }));
+    EXPECT_TRUE(
+        s.WaitUntil([&] { return !s.AltScreen && SameModes(s.Before, s.Modes()) && s.Stopped(); }));
     EXPECT_TRUE(s.CursorVisible);
     s.Feed("$ ");  // the shell's prompt on its own screen
     s.Signal(SIGCONT);

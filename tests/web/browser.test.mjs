@@ -127,6 +127,58 @@ describe("the canvas shows the native screenshot's pixels", () => {
     });
 });
 
+// Pixels that differ between two PNGs of the site, or what differs in their sizes.
+async function PngAgainstPng(page, a, b) {
+  return page.evaluate(async (a, b) => {
+    const pixels = async src => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      const copy = new OffscreenCanvas(image.width, image.height).getContext("2d");
+      copy.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height,
+               data: copy.getImageData(0, 0, image.width, image.height).data };
+    };
+    const [want, have] = [await pixels(a), await pixels(b)];
+    if (want.width !== have.width || want.height !== have.height)
+      return `${a} ${want.width}x${want.height}, ${b} ${have.width}x${have.height}`;
+    let differing = 0;
+    for (let i = 0; i < want.data.length; i += 4)
+      if (want.data[i] !== have.data[i] || want.data[i + 1] !== have.data[i + 1] ||
+          want.data[i + 2] !== have.data[i + 2]) differing++;
+    return differing;
+  }, a, b);
+}
+
+describe("screenshots are downloads with the native screenshot's pixels", () => {
+  const downloads = path.join(site, "downloads");
+  before(async () => {
+    fs.mkdirSync(downloads);
+    const session = await chromium.browser.target().createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  });
+  const cases = [
+    { name: "--screenshot at the end of the run", program: "viewer", keys: "F2 +300",
+      extra: "&screenshot=end.png", file: "end.png" },
+    { name: "shot: in the key script", program: "intro", keys: "+3900 shot:stars.png +100",
+      extra: "", file: "stars.png" },
+  ];
+  for (const c of cases)
+    test(c.name, async () => {
+      const reference = `reference/download-${c.file}`;
+      const native = path.join(site, reference);
+      if (c.extra) RunNative(c.program, c.keys, Art, native);
+      else RunNative(c.program, c.keys.replace(`shot:${c.file}`, `shot:${native}`));
+      const web = await RunPage(chromium.browser, server.url, Query(c.program, c.keys, c.extra));
+      const saved = path.join(downloads, c.file);
+      for (let waited = 0; !fs.existsSync(saved) && waited < 5000; waited += 50)
+        await new Promise(resolve => setTimeout(resolve, 50));
+      assert.ok(fs.existsSync(saved), `no download of ${c.file}`);
+      assert.equal(await PngAgainstPng(web.page, reference, `downloads/${c.file}`), 0);
+      await web.page.close();
+    });
+});
+
 describe("packs", () => {
   const keys = "Down Enter +3000";
   test("a ZIP on the site is C:\\ART", async () => {

@@ -9,7 +9,7 @@
 // drawn with upper half blocks, scaled to fit and kept at the 4:3 of a PC
 // monitor. A screen that does not fit gives way to a centred notice.
 //
-// Input is read in raw mode and decoded into the PC's (character, scan code)
+// Input is read in raw mode and decoded (keys.cpp) into the PC's (character, scan code)
 // pairs: terminfo's key strings first, then the sequences of xterm, VT220,
 // rxvt and the Linux console. Ctrl-C is the PC's Ctrl-Break. A lone Esc is
 // told from the start of a sequence by a pause of 30 ms.
@@ -28,19 +28,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/terminal/keys.h"
 #include "platform/host/terminal/screen.h"
 #include "platform/host/window/audio.h"
-#include "platform/machine/cp437.h"
 #include "platform/machine/pckeys.h"
 
 // After the system headers: term.h defines a macro for every capability name.
@@ -48,7 +46,6 @@
 
 namespace {
 
-constexpr int64_t EscapeTimeoutNs = 30000000;  // a lone Esc after 30 ms
 // Updates go out on a grid of 70 a second, counted from the machine's
 // power-on, so that a late wake-up never pushes the frames after it back.
 constexpr int64_t FramesPerSecond = 70;
@@ -58,13 +55,6 @@ constexpr int GraphicsMinRows = 8;
 constexpr int GraphicsWidth = 320;  // the pixels across mode 0x13
 
 }  // namespace
-
-// A key string from terminfo and the key it stands for.
-struct TerminalKeyString {
-    std::string Bytes;
-    uint8_t Char = 0;
-    uint8_t Scan = 0;
-};
 
 struct TerminalState {
     HostSetup Setup;
@@ -81,7 +71,6 @@ struct TerminalState {
     std::string LeaveScreen;
     bool HasAltScreen = true;
     bool CanPosition = true;  // terminfo cup: not a dumb terminal
-    std::vector<TerminalKeyString> KeyStrings;
     struct sigaction OldWinch {};
     struct sigaction OldCont {};
     struct sigaction OldStop {};
@@ -101,9 +90,7 @@ struct TerminalState {
     int64_t NextFrameNs = 0;
     int64_t FrameGridNs = 0;  // host time of frame 0 of the grid
 
-    std::string In;              // input bytes not yet decoded
-    int BreaksAhead = 0;         // Ctrl-Cs in In already acted on while the buffer was full
-    int64_t PendingSinceNs = 0;  // when an unfinished sequence was first seen
+    KeyDecoder Keys;  // input bytes not yet decoded, the key strings from terminfo
 };
 
 namespace {
@@ -342,245 +329,14 @@ void Draw(TerminalState& t, const VideoUnit& v) {
 
 // ---- Input ----------------------------------------------------------------------
 
-struct KeyPair {
-    uint8_t Char;
-    uint8_t Scan;
-};
-
-// The number before "~" in the VT220 style of keys (xterm, rxvt, Linux).
-struct TildeKey {
-    int Number;
-    int Key;
-};
-constexpr TildeKey TildeKeys[] = {
-    {1, KeyHome}, {2, KeyIns}, {3, KeyDel}, {4, KeyEnd},  {5, KeyPgUp}, {6, KeyPgDn}, {7, KeyHome},
-    {8, KeyEnd},  {11, KeyF1}, {12, KeyF2}, {13, KeyF3},  {14, KeyF4},  {15, KeyF5},  {17, KeyF6},
-    {18, KeyF7},  {19, KeyF8}, {20, KeyF9}, {21, KeyF10}, {23, KeyF11}, {24, KeyF12},
-};
-
-// The key of a final letter after CSI or SS3 (xterm, VT220, rxvt).
-int LetterKey(char final) {
-    switch (final) {
-        case 'A': return KeyUp;
-        case 'B': return KeyDown;
-        case 'C': return KeyRight;
-        case 'D': return KeyLeft;
-        case 'H': return KeyHome;
-        case 'F': return KeyEnd;
-        case 'P': return KeyF1;
-        case 'Q': return KeyF2;
-        case 'R': return KeyF3;
-        case 'S': return KeyF4;
-        default: return -1;
-    }
-}
-
-// Modifier bits: 1 Shift, 2 Alt, 4 Ctrl, as xterm numbers them less one.
-KeyPair Extended(int key, int modifiers) {
-    const PcExtendedKeyInfo& k = ExtendedKeys[key];
-    return KeyPair{0, modifiers & 2   ? k.Alt
-                      : modifiers & 4 ? k.Ctrl
-                      : modifiers & 1 ? k.Shift
-                                      : k.Plain};
-}
-
-enum class Decoded { Key, Ignored, Break, Unfinished };
-struct DecodeResult {
-    Decoded What;
-    size_t Length;
-    KeyPair Key{0, 0};
-};
-
-DecodeResult Key(size_t length, uint8_t c, uint8_t scan) {
-    return DecodeResult{Decoded::Key, length, KeyPair{c, scan}};
-}
-
-// A control sequence after ESC [ or ESC O, starting at in[2].
-DecodeResult DecodeSequence(std::string_view in, bool timedOut) {
-    char intro = in[1];
-    if (intro == '[' && in.size() >= 3 && in[2] == '[') {
-        // The Linux console's F1 to F5: ESC [ [ A to E.
-        if (in.size() < 4)
-            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, 3};
-        char f = in[3];
-        if (f >= 'A' && f <= 'E')
-            return DecodeResult{Decoded::Key, 4, Extended(KeyF1 + f - 'A', 0)};
-        // A control byte is no part of it: it is decoded on its own (Ctrl-C too).
-        return DecodeResult{Decoded::Ignored, f >= 0x20 && f <= 0x7E ? 4u : 3u};
-    }
-    size_t i = 2;
-    int params[2] = {0, 0}, count = 0;
-    bool digits = false;
-    while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == ';')) {
-        if (in[i] == ';') {
-            if (count < 2) count++;
-            digits = false;
-        } else if (count < 2 && params[count] < 1000) {
-            params[count] = params[count] * 10 + (in[i] - '0');
-            digits = true;
-        }
-        i++;
-    }
-    if (digits && count < 2) count++;
-    while (i < in.size() && static_cast<uint8_t>(in[i]) >= 0x3C &&
-           static_cast<uint8_t>(in[i]) <= 0x3F)
-        i++;  // private markers: no key has them
-    if (i == in.size()) return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, i};
-    auto final = static_cast<uint8_t>(in[i]);
-    size_t length = i + 1;
-    if (final < 0x20 || final > 0x7E) return DecodeResult{Decoded::Ignored, i};
-    if (final >= 0x20 && final < 0x40 && final != '$') {
-        // Intermediate bytes: skip to the final byte of a sequence we do not know.
-        while (length < in.size() && static_cast<uint8_t>(in[length]) >= 0x20 &&
-               static_cast<uint8_t>(in[length]) < 0x40)
-            length++;
-        if (length == in.size())
-            return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, length};
-        auto last = static_cast<uint8_t>(in[length]);
-        return DecodeResult{Decoded::Ignored, last >= 0x20 && last <= 0x7E ? length + 1 : length};
-    }
-    int modifiers = count >= 2 && params[1] > 1 ? params[1] - 1 : 0;
-    if (intro == 'O' && count >= 1 && params[0] > 1) modifiers = params[0] - 1;  // ESC O 2 P
-    switch (final) {
-        case '~':
-        case '$':  // rxvt: with Shift
-        case '^':  // rxvt: with Ctrl
-        case '@':  // rxvt: with Ctrl and Shift
-            if (final == '$') modifiers |= 1;
-            if (final == '^') modifiers |= 4;
-            if (final == '@') modifiers |= 5;
-            for (const auto& k : TildeKeys)
-                if (k.Number == params[0])
-                    return DecodeResult{Decoded::Key, length, Extended(k.Key, modifiers)};
-            return DecodeResult{Decoded::Ignored, length};
-        case 'Z': return Key(length, 0, 0x0F);  // Shift-Tab
-        case 'M':
-            if (intro == 'O') return Key(length, 13, 0x1C);  // keypad Enter
-            break;
-        case 'a':
-        case 'b':
-        case 'c':
-        case 'd':
-            // rxvt: ESC [ a is Shift-Up, ESC O a Ctrl-Up.
-            return DecodeResult{
-                Decoded::Key, length,
-                Extended(LetterKey(static_cast<char>(final - 'a' + 'A')), intro == 'O' ? 4 : 1)};
-        default: {
-            int key = LetterKey(static_cast<char>(final));
-            if (key >= 0) return DecodeResult{Decoded::Key, length, Extended(key, modifiers)};
-            break;
-        }
-    }
-    return DecodeResult{Decoded::Ignored, length};
-}
-
-DecodeResult DecodeOne(const TerminalState& t, std::string_view in, bool timedOut) {
-    // The terminal's own key strings, longest match first.
-    const TerminalKeyString* match = nullptr;
-    bool longer = false;
-    for (const auto& k : t.KeyStrings) {
-        if (in.size() >= k.Bytes.size() && in.substr(0, k.Bytes.size()) == k.Bytes) {
-            if (!match || k.Bytes.size() > match->Bytes.size()) match = &k;
-        } else if (in.size() < k.Bytes.size() &&
-                   std::string_view(k.Bytes).substr(0, in.size()) == in) {
-            longer = true;
-        }
-    }
-    if (longer && !timedOut) return DecodeResult{Decoded::Unfinished, 0};
-    if (match) return Key(match->Bytes.size(), match->Char, match->Scan);
-
-    auto b = static_cast<uint8_t>(in[0]);
-    if (b == 27) {
-        if (in.size() == 1)
-            return timedOut ? Key(1, 27, 0x01) : DecodeResult{Decoded::Unfinished, 0};
-        char c = in[1];
-        if (c == '[' || c == 'O') {
-            DecodeResult r = DecodeSequence(in, timedOut);
-            // An unfinished sequence that never ended was an Esc after all.
-            if (r.What == Decoded::Ignored && r.Length == in.size() && timedOut)
-                return Key(1, 27, 0x01);
-            return r;
-        }
-        // Alt with a letter or digit; anything else is an Esc of its own.
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            return Key(2, 0, ScanOfChar(static_cast<uint8_t>(std::tolower(c))));
-        if (c >= '1' && c <= '9') return Key(2, 0, static_cast<uint8_t>(0x78 + c - '1'));
-        if (c == '0') return Key(2, 0, 0x81);
-        return Key(1, 27, 0x01);
-    }
-    switch (b) {
-        case 3: return DecodeResult{Decoded::Break, 1};
-        case 0: return Key(1, 0, 0x03);  // Ctrl-@
-        case 8:
-        case 0x7F: return Key(1, 8, 0x0E);
-        case 9: return Key(1, 9, 0x0F);
-        case 10: return Key(1, 10, 0x24);  // Ctrl-J
-        case 13: return Key(1, 13, 0x1C);
-        default: break;
-    }
-    if (b < 27) return Key(1, b, ScanOfChar(static_cast<uint8_t>('a' + b - 1)));
-    if (b < 32) {
-        constexpr uint8_t Scans[4] = {0x2B, 0x1B, 0x07, 0x0C};  // Ctrl-\ ] ^ _
-        return Key(1, b, Scans[b - 28]);
-    }
-    if (b < 0x80) return Key(1, b, ScanOfChar(b));
-    // UTF-8: letters that exist in code page 437 come as their byte.
-    Utf8Char u = DecodeUtf8(in);
-    if (u.What == Utf8Char::Short)
-        return DecodeResult{timedOut ? Decoded::Ignored : Decoded::Unfinished, u.Length};
-    if (u.What == Utf8Char::Invalid) return DecodeResult{Decoded::Ignored, u.Length};
-    int glyph = u.CodePoint >= 0x80 ? UnicodeToCp437(u.CodePoint) : -1;
-    if (glyph < 0) return DecodeResult{Decoded::Ignored, u.Length};
-    return Key(u.Length, static_cast<uint8_t>(glyph), 0);
-}
-
-// Decodes what has arrived into the input; true when a key or a Ctrl-Break came.
-bool DecodeInput(TerminalState& t, HostInput& input) {
-    bool any = false;
-    int64_t now = HostNowNs();
-    while (!t.In.empty()) {
-        if (input.Full()) {
-            // The keyboard buffer is full: keys wait here, but Ctrl-C goes on.
-            // Its byte stays where it is, so that the bytes around it decode
-            // as they would have, and is passed over when its turn comes.
-            size_t at = std::string::npos;
-            for (int k = 0, from = 0; k <= t.BreaksAhead; k++, from = static_cast<int>(at) + 1)
-                if ((at = t.In.find('\x03', from)) == std::string::npos) break;
-            if (at == std::string::npos) break;
-            t.BreaksAhead++;
-            input.Breaks++;
-            any = true;
-            continue;
-        }
-        bool timedOut = t.PendingSinceNs && now - t.PendingSinceNs >= EscapeTimeoutNs;
-        DecodeResult r = DecodeOne(t, t.In, timedOut);
-        if (r.What == Decoded::Unfinished) {
-            if (!t.PendingSinceNs) t.PendingSinceNs = now;
-            break;
-        }
-        t.PendingSinceNs = 0;
-        t.In.erase(0, r.Length ? r.Length : 1);
-        if (r.What == Decoded::Break && t.BreaksAhead > 0) {
-            t.BreaksAhead--;
-        } else if (r.What == Decoded::Break) {
-            input.Breaks++;
-            any = true;
-        } else if (r.What == Decoded::Key) {
-            input.Add(r.Key.Char, r.Key.Scan);
-            any = true;
-        }
-    }
-    return any;
-}
-
 // Takes what has arrived. False when the terminal has gone away: a read
 // error, or nothing to read where poll promised something.
 bool ReadInput(TerminalState& t, bool promised) {
-    if (t.In.size() >= InputLimit) return true;
+    if (t.Keys.In.size() >= InputLimit) return true;
     char buffer[InputLimit];
-    ssize_t n = read(t.InFd, buffer, InputLimit - t.In.size());
+    ssize_t n = read(t.InFd, buffer, InputLimit - t.Keys.In.size());
     if (n > 0) {
-        t.In.append(buffer, static_cast<size_t>(n));
+        t.Keys.In.append(buffer, static_cast<size_t>(n));
         return true;
     }
     if (n < 0) return errno == EAGAIN || errno == EINTR;
@@ -641,7 +397,7 @@ void LoadTerminfo(TerminalState& t) {
         std::string bytes = TerminfoString(c.Name);
         // Single printable bytes are typed characters, whatever terminfo says.
         if (bytes.empty() || (bytes.size() == 1 && bytes[0] >= 32 && bytes[0] < 127)) continue;
-        t.KeyStrings.push_back(TerminalKeyString{bytes, c.Char, c.Scan});
+        t.Keys.KeyStrings.push_back(TerminalKeyString{bytes, c.Char, c.Scan});
     }
     std::string enter = TerminfoString("smcup"), leave = TerminfoString("rmcup");
     t.HasAltScreen = !enter.empty() && !leave.empty();
@@ -661,12 +417,12 @@ std::string TerminalDecode(const std::string& bytes, bool timedOut, HostInput& i
         LoadTerminfo(s);
         return s;
     }();
-    t.In = bytes;
-    // Seen at the start of the clock's count: long past the escape timeout.
-    t.PendingSinceNs = timedOut ? 1 : 0;
-    DecodeInput(t, input);
-    t.PendingSinceNs = 0;
-    return t.In;
+    t.Keys.In = bytes;
+    // Seen at time 1, decoded one escape timeout later.
+    t.Keys.PendingSinceNs = timedOut ? 1 : 0;
+    DecodeKeys(t.Keys, 1 + EscapeTimeoutNs, input);
+    t.Keys.PendingSinceNs = 0;
+    return t.Keys.In;
 }
 
 namespace {
@@ -778,21 +534,21 @@ void Wait(const HostFrame& f, int64_t hostDeadlineNs, HostInput& input) {
             input.HangUp = true;  // the terminal went away
             return;
         }
-        bool typed = DecodeInput(t, input);
+        bool typed = DecodeKeys(t.Keys, HostNowNs(), input);
         OpenAudioWhenWanted(t, TicksNow(f));
         AudioFeed(f.Clock);
         int64_t now = HostNowNs();
         if (t.FramePending && now >= t.NextFrameNs) Draw(t, *f.Video);
         if (typed || input.Interrupted() || now >= hostDeadlineNs) return;
         int64_t until = hostDeadlineNs;
-        if (t.PendingSinceNs && t.PendingSinceNs + EscapeTimeoutNs < until)
-            until = t.PendingSinceNs + EscapeTimeoutNs;
+        if (t.Keys.PendingSinceNs && t.Keys.PendingSinceNs + EscapeTimeoutNs < until)
+            until = t.Keys.PendingSinceNs + EscapeTimeoutNs;
         if (t.FramePending && t.NextFrameNs < until) until = t.NextFrameNs;
         until = std::min(until, AudioNextWakeNs(now));
         int64_t wait = until > now ? until - now : 0;
         timespec ts{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
         // With the input buffer full nothing more is read: then this only sleeps.
-        pollfd p{t.In.size() < InputLimit ? t.InFd : -1, POLLIN, 0};
+        pollfd p{t.Keys.In.size() < InputLimit ? t.InFd : -1, POLLIN, 0};
         promised = ppoll(&p, 1, &ts, nullptr) > 0 && p.revents != 0;
     }
 }
