@@ -25,27 +25,6 @@
 
 namespace {
 
-// Every art file's text below dir up to its end-of-text mark, one after the other.
-std::string ArtIn(const char* dir) {
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            std::string ext = entry.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-            if (ext == ".ans" || ext == ".lit") files.push_back(entry.path());
-        }
-    std::sort(files.begin(), files.end());
-    std::string art;
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
-        art += text.substr(0, text.find('\x1a'));
-    }
-    return art;
-}
-
 // A small fixed-seed generator, so that every run makes the same sets.
 struct Random {
     uint32_t State = 12345;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/services.h"
 
@@ -19,4 +22,24 @@ double Percentile(std::vector<double> samples, double fraction) {
     std::sort(samples.begin(), samples.end());
     size_t at = static_cast<size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
     return samples[std::min(samples.size() - 1, at > 0 ? at - 1 : 0)];
+}
+
+std::string ArtIn(const char* dir) {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(dir))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+            if (ext == ".ans" || ext == ".lit") files.push_back(entry.path());
+        }
+    std::sort(files.begin(), files.end());
+    std::string art;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        art += text.substr(0, text.find('\x1a'));
+    }
+    return art;
 }

@@ -1,5 +1,5 @@
-// What the benchmark programs share: powering the machine on in-process and
-// simple statistics over measured samples.
+// What the benchmark programs share: powering the machine on in-process,
+// the art they feed, and simple statistics over measured samples.
 #pragma once
 
 #include <string>
@@ -10,3 +10,7 @@ void PowerOnForBench(const std::string& program, const std::vector<std::string>&
 
 // The value below which the given fraction (0-1) of the samples lie.
 double Percentile(std::vector<double> samples, double fraction);
+
+// Every art file's text (.ANS and .LIT, any case) below dir up to its
+// end-of-text mark, one after the other in name order; empty when dir is none.
+std::string ArtIn(const char* dir);

@@ -26,23 +26,6 @@ namespace {
 constexpr size_t BlockBytes = 4096;
 constexpr int ScreenRows = 50;
 
-// Every real art file's text up to its end-of-text mark, one after the other.
-std::string RealArt() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(REALART_DIR))
-        if (entry.path().extension() == ".ans") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string art;
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
-        art += text.substr(0, text.find('\x1a'));
-    }
-    return art;
-}
-
 // The same art with each colour parameter 30-37 and 40-47 written as
 // 38;2;r;g;b and 48;2;r;g;b of the colour it names.
 std::string AsTrueColour(const std::string& art) {
@@ -74,7 +57,7 @@ std::string AsTrueColour(const std::string& art) {
 }
 
 const std::string& Art16() {
-    static const std::string art = RealArt();
+    static const std::string art = ArtIn(REALART_DIR);
     return art;
 }
 

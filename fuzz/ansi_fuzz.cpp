@@ -65,15 +65,7 @@ Outcome Result() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The clock starts at 0 for every run, and no input of the longest
-    // length can play music for 10^11 ms, so the time limit is never met.
-    std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual",
-                                     "--max-time=100000000000"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
-    LeaveEngineSignalsToTheEngine();
+    PowerOnForFuzz();
     return 0;
 }
 

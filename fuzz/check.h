@@ -1,11 +1,16 @@
 // The fuzz targets' own checks: a broken promise aborts with the condition,
-// which the fuzzing engine records as a finding like any sanitizer report.
+// which the fuzzing engine records as a finding like any sanitizer report;
+// and the machine the targets that need one run on.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
 
 #define FUZZ_CHECK(condition)                                                                  \
     do {                                                                                       \
@@ -20,4 +25,17 @@
 // (SIGUSR1, SIGUSR2) are the engine's again.
 inline void LeaveEngineSignalsToTheEngine() {
     for (int s : {SIGALRM, SIGUSR1, SIGUSR2}) std::signal(s, SIG_DFL);
+}
+
+// The machine headless on the virtual clock. The clock starts at 0 for every
+// run, and no input of the longest length can play music for 10^11 ms, so the
+// time limit is never met.
+inline void PowerOnForFuzz() {
+    std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual",
+                                     "--max-time=100000000000"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
+    LeaveEngineSignalsToTheEngine();
 }

@@ -52,12 +52,7 @@ Expected SizeOf(const VideoUnit& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
-    LeaveEngineSignalsToTheEngine();
+    PowerOnForFuzz();
     std::string error;
     FUZZ_CHECK(LoadFonts(error));
     return 0;

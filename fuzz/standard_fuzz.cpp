@@ -45,13 +45,7 @@ Outcome Run(const uint8_t* data, size_t size, uint8_t setup, size_t piece) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::vector<std::string> args = {"fuzz", "--display=headless", "--clock=virtual",
-                                     "--max-time=100000000000"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    StartMachine(static_cast<int>(args.size()), argv.data(), "fuzz");
-    LeaveEngineSignalsToTheEngine();
+    PowerOnForFuzz();
     SetTextMode(ModeColor80 + ModeFont8x8);
     return 0;
 }
