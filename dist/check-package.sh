@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built .deb files as a user and a distribution would: lintian
 # finds no error or warning; unpacked together into a temporary root, the
-# programs run (and record, where the recording package is there), the
+# programs run, the viewer browses an archive of the sample pack as its
+# drive (and the programs record, where the recording package is there), the
 # manual pages render without warnings, and the desktop entries and AppStream
 # metadata validate.
 #   bash dist/check-package.sh PACKAGE.deb...
@@ -16,6 +17,12 @@ for deb in "$@"; do dpkg -x "$deb" "$root"; done
 for program in morvik-viewer morvik-intro; do
   "$root/usr/bin/$program" --version | head -n 1
 done
+bsdtar -a -cf "$root/pack.zip" -C "$root/usr/share/morvik/art" .
+(cd "$root" && usr/bin/morvik-viewer --display=headless --keys=+500 --dump=pack.json pack.zip >/dev/null) ||
+  [ $? -eq 3 ]
+grep -q MEMBERS.LIT "$root/pack.json" ||
+  { echo "the unpacked viewer did not list the archive's pack" >&2; exit 1; }
+echo "pack.zip: browsed with the unpacked archive module"
 if compgen -G "$root/usr/lib/*/morvik/morvik-record.so" >/dev/null; then
   (cd "$root" && usr/bin/morvik-intro --display=headless --keys=+500 --record=intro.webm) ||
     [ $? -eq 3 ]

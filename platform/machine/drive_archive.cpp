@@ -771,7 +771,7 @@ class ArchiveDriveStore : public DriveStore {
 
 }  // namespace
 
-bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string& error) {
+bool MountArchiveStore(const std::string& archivePath, DriveMount& mount, std::string& error) {
     mount = DriveMount{};
     auto store = std::make_shared<ArchiveStore>();
     std::string why;
@@ -784,7 +784,7 @@ bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string
     return true;
 }
 
-bool IsArchive(const std::string& path) {
+bool IsArchiveFile(const std::string& path) {
     ArchiveStore probe;
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {};

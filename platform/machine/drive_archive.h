@@ -127,3 +127,9 @@ size_t ArchiveRead(ArchiveStore& store, int file, uint8_t* buffer, size_t count)
 // a place more than ArchiveMaxSeekBytes of data away cannot be sought.
 int64_t ArchiveSeek(ArchiveStore& store, int file, int64_t offset, int whence, std::string& error);
 void ArchiveClose(ArchiveStore& store, int file);
+
+// The archive as drive C:, started at its root; false with a message naming
+// the file. The programs reach these through the archive module.
+bool MountArchiveStore(const std::string& archivePath, DriveMount& mount, std::string& error);
+// Whether libarchive reads the file (whole or damaged).
+bool IsArchiveFile(const std::string& path);

@@ -152,22 +152,6 @@ bool UsableFolder(const std::string& folder, std::string& error) {
 
 }  // namespace
 
-bool DriveStore::List(const DrivePath& folder, std::vector<DriveEntry>& entries,
-                      std::string& error) {
-    entries.clear();
-    std::vector<std::string> names;
-    if (!Names(folder, names, error)) return false;
-    std::sort(names.begin(), names.end());
-    DrivePath path = folder;
-    path.emplace_back();
-    for (std::string& name : names) {
-        path.back() = std::move(name);
-        DriveEntry e;
-        if (Find(path, e)) entries.push_back(std::move(e));
-    }
-    return true;
-}
-
 std::unique_ptr<DriveStore> FolderStore(const std::string& hostFolder) {
     return std::make_unique<FolderStoreOf>(hostFolder);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_maker.h"
 #include "tests/viewer/viewer_scenario.h"
 
 extern char** environ;
@@ -219,6 +220,47 @@ TEST(Install, TheViewerWhereThereIsNoArtOpensTheSamplePackAndSaysSo) {
     EXPECT_EQ(r.Stderr, "morvik-viewer: the key script ended\n");
     menu = nlohmann::json::parse(ReadText(dump));
     EXPECT_NE(DumpRow(menu, 13).find("MINE.ANS"), std::string::npos) << DumpRow(menu, 13);
+}
+
+// Installed, the viewer opens a pack in an archive with the archive module
+// installed beside it; with the module gone, one line says why, a pack given
+// as the path is read as art and an archive as --drive is refused.
+TEST(Install, TheViewerOpensAnArchiveWithTheModuleInstalledBesideIt) {
+    TempFolder prefix, home;
+    std::string install = std::string(CMAKE_COMMAND) + " --install " + BUILD_DIR + " --prefix " +
+                          prefix.Path + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    std::string viewer = prefix.Path + "/bin/morvik-viewer";
+    std::string zip = home.Path + "/PACK.ZIP", dump = home.Path + "/menu.json";
+    std::string error;
+    ASSERT_TRUE(MakeArchive(zip, {{"MINE.ANS", ArtFile("Me", "My own picture")}}, {}, &error))
+        << error;
+    std::vector<std::string> args = {"--display", "headless", "--keys", "+100", "--dump", dump};
+
+    std::vector<std::string> onPack = args;
+    onPack.push_back(zip);
+    RunResult r = RunDetached(viewer, onPack, home.Path);
+    EXPECT_EQ(r.Stderr, "morvik-viewer: the key script ended\n");
+    nlohmann::json menu = nlohmann::json::parse(ReadText(dump));
+    EXPECT_NE(DumpRow(menu, 13).find("MINE.ANS"), std::string::npos) << DumpRow(menu, 13);
+
+    std::string module;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix.Path))
+        if (e.path().filename() == "morvik-archive.so") module = e.path().string();
+    ASSERT_FALSE(module.empty());
+    ASSERT_EQ(std::remove(module.c_str()), 0);
+    // The program names the module by its way from the programs' folder.
+    std::string named = prefix.Path + "/bin/.." + module.substr(prefix.Path.size());
+    std::string gone = "cannot load the archive module: " + named +
+                       ": cannot open shared object file: No such file or directory";
+    r = RunDetached(viewer, onPack, home.Path);
+    EXPECT_EQ(r.Stderr.substr(0, r.Stderr.find('\n') + 1),
+              "morvik-viewer: " + gone + "; the file is read as art, not as an archive\n");
+    std::vector<std::string> onDrive = args;
+    onDrive.push_back("--drive=" + zip);
+    r = RunDetached(viewer, onDrive, home.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr, "morvik-viewer: cannot use " + zip + " as drive C: " + gone + "\n");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The program's side of the archive store: the module is loaded the first
+// time a run is given a file, from the build tree or from where it is
+// installed beside the programs. Without it no file is an archive, and a run
+// says once why.
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include "platform/machine/drive.h"
+#include "platform/machine/drive_archive_module.h"
+#include "platform/machine/installed.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+struct ModuleState {
+    bool Tried = false;
+    const ArchiveDriveOps* Ops = nullptr;
+    std::string Error;
+    bool Told = false;  // the user has heard why there is no module
+};
+
+ModuleState Module;
+
+const ArchiveDriveOps* LoadModule(std::string& error) {
+    if (!Module.Tried) {
+        Module.Tried = true;
+        std::string path =
+            ModuleToLoad(MORVIK_ARCHIVE_MODULE_BUILT, MORVIK_ARCHIVE_MODULE_FROM_PROGRAMS);
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry = handle ? reinterpret_cast<const ArchiveDriveOps* (*)()>(
+                                  dlsym(handle, ArchiveDriveOpsEntry))
+                            : nullptr;
+        if (entry) Module.Ops = entry();
+        if (!Module.Ops) {
+            const char* why = dlerror();
+            // The loader's reason names the file it could not open.
+            Module.Error = "cannot load the archive module: " +
+                           (why ? std::string(why) : path + " has no entry");
+        }
+    }
+    error = Module.Error;
+    return Module.Ops;
+}
+
+}  // namespace
+
+bool MountArchive(const std::string& archivePath, DriveMount& mount, std::string& error) {
+    mount = DriveMount{};
+    std::string why;
+    const ArchiveDriveOps* ops = LoadModule(why);
+    if (!ops) {
+        error = "cannot use " + archivePath + " as drive C: " + why;
+        return false;
+    }
+    return ops->Mount(archivePath, mount, error);
+}
+
+bool IsArchive(const std::string& path) {
+    // Only a regular file may be an archive; anything else needs no module.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::string why;
+    const ArchiveDriveOps* ops = LoadModule(why);
+    if (!ops) {
+        if (!Module.Told) TellUser(why + "; the file is read as art, not as an archive");
+        Module.Told = true;
+        return false;
+    }
+    return ops->IsArchive(path);
+}
