@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +104,10 @@ bool MakeLzhArchive(const std::string& path, const std::string& folder, std::str
     std::string said;
     char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) said.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR) break;
+        if (n > 0)
+            said.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
     }
     close(out[0]);
     int status = 0;

@@ -95,12 +95,9 @@ TEST(ArchiveDrive, BrowsesAPackAsItBrowsesTheSameFilesInAFolder) {
 
     // "lha" is the same folder packed by the lha program, last so that a
     // machine without it has run every other row before the skip.
-    const ArchiveKind kinds[] = {{"zip"},
-                                 {"zip", "", "zip:compression=store"},
-                                 {"7zip"},
-                                 {"gnutar", "gzip"},
-                                 {"cpio", "xz"},
-                                 {"lha"}};
+    const ArchiveKind kinds[] = {{"zip"},        {"zip", "", "zip:compression=store"},
+                                 {"7zip"},       {"gnutar", "gzip"},
+                                 {"cpio", "xz"}, {"lha"}};
     for (const ArchiveKind& kind : kinds) {
         SCOPED_TRACE(kind.Format + " " + kind.Filter + " " + kind.Options);
         const bool lzh = kind.Format == "lha";
