@@ -15,13 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Two folders deep, names that DOS shows under aliases, a description.
+// Two folders deep, names that DOS shows under aliases, a description, and
+// the piece shown long and repetitive enough that even `lha`, which stores
+// small files as they are, compresses it.
 std::vector<MadeEntry> PackEntries() {
+    std::string mixed;
+    for (int i = 0; i < 20; i++)
+        mixed += "mixed \x1b[1;3" + std::to_string(1 + i % 7) + "mcase\x1b[0m\r\n";
     return {
         {"NEWS.LIT", ArtFile("Rook", "Pack news", "news\r\n")},
         {"A.ANS", ArtFile("Vexel", "Sunset over the bay", "\x1b[1;33mSUNSET\r\n")},
         {"a long name.ans", ArtFile("Quill", "Long named", "long\r\n")},
-        {"Mixed.Ans", ArtFile("Mira", "Mixed case", "mixed\r\n")},
+        {"Mixed.Ans", ArtFile("Mira", "Mixed case", mixed)},
         {"ART/NEW/DEEP.ANS", ArtFile("Deep", "Two folders down", "deep\r\n")},
         {"Long Folder Name/X.ANS", ArtFile("Lf", "In an aliased folder", "x\r\n")},
         {"FILE_ID.DIZ", "The Pack #1\r\nten fine pieces\r\n"},
