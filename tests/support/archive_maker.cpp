@@ -2,9 +2,17 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -65,6 +73,58 @@ bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
     if (archive_write_close(a) != ARCHIVE_OK) return fail();
     archive_write_free(a);
     return true;
+}
+
+bool MakeLzhArchive(const std::string& path, const std::string& folder, std::string* error) {
+    std::vector<std::string> args = {"lha", "-aq", std::filesystem::absolute(path).string()};
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        args.push_back(e.path().filename().string());
+    std::sort(args.begin() + 3, args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) {
+        if (error) *error = "pipe failed";
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        if (chdir(folder.c_str()) == 0) execvp("lha", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            said.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(out[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        if (error) *error = "lha failed: " + said;
+        return false;
+    }
+    return true;
+}
+
+bool ProgramOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
 }
 
 std::string FileBytes(const std::string& path) {

@@ -1,5 +1,6 @@
 // Archives made by the tests themselves with libarchive's writer: entries of
-// given bytes, long runs of zeros, folders, and any name at all.
+// given bytes, long runs of zeros, folders, and any name at all; and LZH
+// archives, which libarchive only reads, made by the `lha` program.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,15 @@ struct ArchiveKind {
 // Writes the archive; false with libarchive's message when it refuses.
 bool MakeArchive(const std::string& path, const std::vector<MadeEntry>& entries,
                  const ArchiveKind& kind = {}, std::string* error = nullptr);
+
+// Packs the files and folders directly below `folder` (folders with all they
+// hold) into an LZH archive at `path` by running `lha` there, as packs of
+// that format are made; false with lha's output when it fails.
+bool MakeLzhArchive(const std::string& path, const std::string& folder,
+                    std::string* error = nullptr);
+
+// Whether a program of this name is on PATH.
+bool ProgramOnPath(const std::string& name);
 
 // The file's bytes, and writes bytes over a file.
 std::string FileBytes(const std::string& path);

@@ -15,13 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Two folders deep, names that DOS shows under aliases, a description.
+// Two folders deep, names that DOS shows under aliases, a description, and
+// the piece shown long and repetitive enough that even `lha`, which stores
+// small files as they are, compresses it.
 std::vector<MadeEntry> PackEntries() {
+    std::string mixed;
+    for (int i = 0; i < 20; i++)
+        mixed += "mixed \x1b[1;3" + std::to_string(1 + i % 7) + "mcase\x1b[0m\r\n";
     return {
         {"NEWS.LIT", ArtFile("Rook", "Pack news", "news\r\n")},
         {"A.ANS", ArtFile("Vexel", "Sunset over the bay", "\x1b[1;33mSUNSET\r\n")},
         {"a long name.ans", ArtFile("Quill", "Long named", "long\r\n")},
-        {"Mixed.Ans", ArtFile("Mira", "Mixed case", "mixed\r\n")},
+        {"Mixed.Ans", ArtFile("Mira", "Mixed case", mixed)},
         {"ART/NEW/DEEP.ANS", ArtFile("Deep", "Two folders down", "deep\r\n")},
         {"Long Folder Name/X.ANS", ArtFile("Lf", "In an aliased folder", "x\r\n")},
         {"FILE_ID.DIZ", "The Pack #1\r\nten fine pieces\r\n"},
@@ -36,6 +41,12 @@ struct Pack {
         Path = Folder.Path + "/" + name;
         std::string error;
         EXPECT_TRUE(MakeArchive(Path, entries, kind, &error)) << error;
+    }
+    // The files of a folder packed by `lha`, which libarchive cannot write.
+    Pack(const TempFolder& files, const std::string& name) {
+        Path = Folder.Path + "/" + name;
+        std::string error;
+        EXPECT_TRUE(MakeLzhArchive(Path, files.Path, &error)) << error;
     }
 };
 
@@ -77,14 +88,28 @@ TEST(ArchiveDrive, BrowsesAPackAsItBrowsesTheSameFilesInAFolder) {
     RunResult expected = RunViewer(folder, script(expectedSnaps.Path));
     ASSERT_EQ(expected.ExitCode, 3) << expected.Stderr;
 
-    const ArchiveKind kinds[] = {{"zip"},
-                                 {"zip", "", "zip:compression=store"},
-                                 {"7zip"},
-                                 {"gnutar", "gzip"},
-                                 {"cpio", "xz"}};
+    // What the screens show, once.
+    nlohmann::json menu = ReadSnap(expectedSnaps.Path + "/menu.json");
+    EXPECT_EQ(DumpBytes(menu, 13, 6, 73), ListLine("NEWS.LIT", "Rook", "Pack news"));
+    EXPECT_EQ(DumpBytes(menu, 15, 6, 73), ListLine("MIXED.ANS", "Mira", "Mixed case"));
+    EXPECT_EQ(DumpBytes(menu, 16, 6, 73), ListLine("ALONGN~1.ANS", "Quill", "Long named"));
+    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/shown.json"), 1, 1, 5), "mixed");
+    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/aliased.json"), 13, 6, 73),
+              ListLine("X.ANS", "Lf", "In an aliased folder"));
+    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/deep.json"), 1, 1, 1), "x");
+
+    // "lha" is the same folder packed by the lha program, last so that a
+    // machine without it has run every other row before the skip.
+    const ArchiveKind kinds[] = {{"zip"},        {"zip", "", "zip:compression=store"},
+                                 {"7zip"},       {"gnutar", "gzip"},
+                                 {"cpio", "xz"}, {"lha"}};
     for (const ArchiveKind& kind : kinds) {
         SCOPED_TRACE(kind.Format + " " + kind.Filter + " " + kind.Options);
-        Pack pack(PackEntries(), kind);
+        const bool lzh = kind.Format == "lha";
+        if (lzh && !ProgramOnPath("lha"))
+            GTEST_SKIP() << "lha is not on PATH (Debian package jlha-utils): the LZH row "
+                            "is not run";
+        Pack pack = lzh ? Pack(folder, "PACK.LZH") : Pack(PackEntries(), kind);
         TempFolder snaps;
         RunResult r = RunOnArchive(pack.Path, script(snaps.Path));
         ASSERT_EQ(r.ExitCode, 3) << r.Stderr;
@@ -99,15 +124,6 @@ TEST(ArchiveDrive, BrowsesAPackAsItBrowsesTheSameFilesInAFolder) {
             EXPECT_EQ(b, a);
         }
     }
-    // What the screens show, once.
-    nlohmann::json menu = ReadSnap(expectedSnaps.Path + "/menu.json");
-    EXPECT_EQ(DumpBytes(menu, 13, 6, 73), ListLine("NEWS.LIT", "Rook", "Pack news"));
-    EXPECT_EQ(DumpBytes(menu, 15, 6, 73), ListLine("MIXED.ANS", "Mira", "Mixed case"));
-    EXPECT_EQ(DumpBytes(menu, 16, 6, 73), ListLine("ALONGN~1.ANS", "Quill", "Long named"));
-    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/shown.json"), 1, 1, 5), "mixed");
-    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/aliased.json"), 13, 6, 73),
-              ListLine("X.ANS", "Lf", "In an aliased folder"));
-    EXPECT_EQ(DumpBytes(ReadSnap(expectedSnaps.Path + "/deep.json"), 1, 1, 1), "x");
 }
 
 // `viewer PACK.ZIP` is `viewer --drive=PACK.ZIP`; giving both is refused.
