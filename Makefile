@@ -92,7 +92,7 @@ web-serve: web
 web-test: web build
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	cd tests/web && MORVIK_WEB=$(CURDIR)/build/web MORVIK_NATIVE=$(CURDIR)/build/$(PRESET) \
-	  node --test --test-reporter=spec browser.test.mjs
+	  node --test browser.test.mjs
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,16 +34,20 @@ std::string ReadWhole(const std::string& path) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workdir) {
+RunResult RunCommand(const std::vector<std::string>& argv, const std::string& workdir,
+                     bool detached) {
     TempFolder scratch;
-    std::string dump = scratch.Path + "/dump.json", out = scratch.Path + "/stdout",
-                err = scratch.Path + "/stderr";
-    std::vector<std::string> argv = {ProgramPath(program), "--display=headless", "--dump=" + dump};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out = scratch.Path + "/stdout", err = scratch.Path + "/stderr";
+    std::vector<std::string> args = argv;
     std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
+    for (auto& a : args) cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++)
+        if (!detached ||
+            (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0))
+            env.push_back(*e);
+    env.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -50,9 +55,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (detached) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    int rc = posix_spawn(&pid, cargv[0], &actions, &attributes, cargv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -61,6 +70,16 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.Stdout = ReadWhole(out);
     r.Stderr = ReadWhole(err);
+    return r;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workdir) {
+    TempFolder scratch;
+    std::string dump = scratch.Path + "/dump.json";
+    std::vector<std::string> argv = {ProgramPath(program), "--display=headless", "--dump=" + dump};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = RunCommand(argv, workdir);
     if (fs::exists(dump)) r.Dump = nlohmann::json::parse(ReadWhole(dump));
     return r;
 }

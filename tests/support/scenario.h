@@ -16,6 +16,13 @@ struct RunResult {
 // Path of a built program: "viewer" or "intro".
 std::string ProgramPath(const std::string& program);
 
+// Runs argv (argv[0] a path) in workdir (the test's own folder when empty)
+// with stdin from /dev/null and its output into files. Detached, it runs as
+// from a service or a cron job: in a session of its own without a
+// controlling terminal, and with no graphical display.
+RunResult RunCommand(const std::vector<std::string>& argv, const std::string& workdir,
+                     bool detached = false);
+
 // Runs program with args in workdir (the test's own folder when empty), with
 // --display=headless and --dump=<temp file> added, stdin from /dev/null.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -20,8 +20,6 @@
 #include "tests/support/archive_maker.h"
 #include "tests/viewer/viewer_scenario.h"
 
-extern char** environ;
-
 namespace {
 
 std::string ReadText(const std::string& path) {
@@ -31,45 +29,12 @@ std::string ReadText(const std::string& path) {
     return ss.str();
 }
 
-// Runs a program as from a service or a cron job: in a session of its own
-// without a controlling terminal, with no graphical display, stdin from
-// /dev/null and its output into files.
+// Runs a program as from a service or a cron job (see RunCommand).
 RunResult RunDetached(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workdir = "") {
-    TempFolder scratch;
-    std::string out = scratch.Path + "/stdout", err = scratch.Path + "/stderr";
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
-            env.push_back(*e);
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, cargv[0], &actions, &attributes, cargv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    RunResult r;
-    if (rc != 0) return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.Stdout = ReadText(out);
-    r.Stderr = ReadText(err);
-    return r;
+    return RunCommand(argv, workdir, true);
 }
 
 // The long options in the order a text names them: "--name" at the start of
