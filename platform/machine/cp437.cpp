@@ -305,3 +305,13 @@ int UnicodeToCp437(uint32_t codepoint) {
         if (GlyphCodePoint(b) == codepoint) return b;
     return -1;
 }
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    const int extra = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    out += static_cast<char>((0xFF00 >> (extra + 1) & 0xFF) | cp >> (6 * extra));
+    for (int k = extra - 1; k >= 0; k--) out += static_cast<char>(0x80 | (cp >> (6 * k) & 0x3F));
+}
