@@ -36,6 +36,9 @@ constexpr uint16_t ConcealedBit = 0x0080;
 constexpr uint16_t BackgroundBits = 0x0F00;
 constexpr int BackgroundShift = 8;
 
+// The first font number an upload may take: 0-42 name the built-in fonts.
+constexpr int FirstUploadSlot = 43;
+
 // SGR 0 and a new piece: light grey on black, no flags.
 constexpr uint16_t DefaultRendition = 0x0007;
 
@@ -330,7 +333,9 @@ struct CanvasExecutor {
             s.Y++;
     }
 
-    void UpdateAttribute() { s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12]; }
+    void UpdateAttribute() {
+        s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12] & s.AttributeMask;
+    }
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
@@ -544,15 +549,17 @@ struct CanvasExecutor {
     // ---- Control strings -----------------------------------------------------------
 
     // OSC 4 sets text colours of the piece, OSC 104 takes them back to the
-    // card's; a DCS may upload a font; every other string is dropped.
+    // card's; a DCS or a font block may upload a font; every other string is
+    // dropped.
     void String(const ControlString& string) {
         if (string.Cut) return;
         if (string.Kind == ']') OperatingSystemCommand(string.Bytes, string.Count);
         if (string.Kind == 'P') DeviceControlString(string.Bytes, string.Count);
+        if (string.Kind == '{')
+            KeepFont(string.Slot, std::vector<uint8_t>(string.Bytes, string.Bytes + string.Count));
     }
 
-    // "CTerm:Font:N:" and 256 glyphs in base64: 4,096 bytes of 16 lines,
-    // 3,584 of 14 or 2,048 of 8, into slot N (0-255).
+    // "CTerm:Font:N:" and 256 glyphs in base64.
     [[gnu::noinline]] void DeviceControlString(const uint8_t* bytes, int count) {
         constexpr std::string_view Introducer = "CTerm:Font:";
         if (count < static_cast<int>(Introducer.size()) ||
@@ -560,9 +567,15 @@ struct CanvasExecutor {
             return;
         StringReader in{bytes + Introducer.size(), bytes + count};
         const int slot = in.Number();
-        if (slot < 0 || slot > 255 || !in.Skip(':')) return;
+        if (!in.Skip(':')) return;
         std::vector<uint8_t> glyphs;
-        if (!DecodeBase64(in.At, in.End, glyphs)) return;
+        if (DecodeBase64(in.At, in.End, glyphs)) KeepFont(slot, std::move(glyphs));
+    }
+
+    // 256 glyphs, 4,096 bytes of 16 lines, 3,584 of 14 or 2,048 of 8, into
+    // slot 43-255 (the numbers below are the built-in fonts').
+    [[gnu::noinline]] void KeepFont(int slot, std::vector<uint8_t> glyphs) {
+        if (slot < FirstUploadSlot || slot > 255) return;
         const int height = static_cast<int>(glyphs.size() / 256);
         if (glyphs.size() % 256 != 0 || (height != 16 && height != 14 && height != 8)) return;
         auto same = std::find_if(s.Fonts.begin(), s.Fonts.end(),
@@ -570,20 +583,33 @@ struct CanvasExecutor {
         if (same == s.Fonts.end()) same = s.Fonts.insert(s.Fonts.end(), {slot, 0, {}});
         same->Height = height;
         same->Glyphs = std::move(glyphs);
-        if (s.FontSelected == slot) s.FontChanged = true;
+        if (std::find(std::begin(s.FontNumbers), std::end(s.FontNumbers), slot) !=
+            std::end(s.FontNumbers))
+            s.FontChanged = true;
     }
 
-    // CSI 0;N SP D: font N (one the piece uploaded, or 0 for the card's own)
-    // for the screen; the other slots and fonts are not the text screen's.
+    // CSI Ps1;Ps2 SP D: font Ps2 for the cells of kind Ps1 (0 all, 1 bright,
+    // 2 blinking, 3 both): one the piece uploaded, or 0 or 26, the card's own
+    // code page 437. A number naming neither (another code page, an empty
+    // slot) leaves the font as it is.
     void FontSelection(const SequenceParameters& c) {
-        if (c.At(0, 0) != 0) return;
-        const int slot = c.At(1, 0);
-        const bool uploaded = std::any_of(s.Fonts.begin(), s.Fonts.end(),
-                                          [slot](const auto& font) { return font.Slot == slot; });
-        if (!uploaded && slot != 0) return;
-        const int selected = uploaded ? slot : -1;
-        if (selected != s.FontSelected) s.FontChanged = true;
-        s.FontSelected = selected;
+        const int kind = c.At(0, 0), number = c.At(1, 0);
+        if (kind < 0 || kind > 3 || number > 255) return;
+        const bool uploaded =
+            std::any_of(s.Fonts.begin(), s.Fonts.end(),
+                        [number](const auto& font) { return font.Slot == number; });
+        if (!uploaded && number != 0 && number != 26) return;
+        if (number != s.FontNumbers[kind]) s.FontChanged = true;
+        s.FontNumbers[kind] = number;
+    }
+
+    // The modes that choose fonts and colours by the bright and blink bits.
+    void SetAttributeModes() {
+        s.AttributeMask = 0xFF;
+        // Bit 3 still picks the bright cells' font when it has one.
+        if (s.BrightDisabled && !s.BrightFont) s.AttributeMask &= 0xF7;
+        if (s.BlinkDisabled && !s.IceColours) s.AttributeMask &= 0x7F;
+        UpdateAttribute();
     }
 
     [[gnu::noinline]] void OperatingSystemCommand(const uint8_t* bytes, int count) {
@@ -863,9 +889,23 @@ struct CanvasExecutor {
             switch (c.Values[i]) {
                 case 7: s.AutoWrap = on; break;
                 case 25: s.CursorVisible = on; break;
+                case 31:
+                    s.FontChanged = s.FontChanged || s.BrightFont != on;
+                    s.BrightFont = on;
+                    SetAttributeModes();
+                    break;
+                case 32:
+                    s.BrightDisabled = on;
+                    SetAttributeModes();
+                    break;
                 case 33:
                     s.IceColours = on;
-                    UpdateAttribute();
+                    SetAttributeModes();
+                    break;
+                case 34: s.BlinkFont = on; break;
+                case 35:
+                    s.BlinkDisabled = on;
+                    SetAttributeModes();
                     break;
                 default: break;
             }
