@@ -912,6 +912,19 @@ struct CanvasExecutor {
         }
     }
 
+    // CSI = 4 h: the terminal's pending wrap from now on, CSI = 4 l the DOS
+    // console's immediate one again; CSI = 5 h: the pending wrap for good.
+    void SetWrapMode(const SequenceParameters& c, bool on) {
+        for (int i = 0; i < std::min(c.Count, MaxParameters); i++) {
+            const int v = c.Values[i];
+            if (v == 5 && on) s.WrapLocked = true;
+            if ((v == 4 && (on || !s.WrapLocked)) || (v == 5 && on)) {
+                s.Conventions = on ? StandardConventions::Terminal : StandardConventions::Dos;
+                s.PlainText = !s.Utf8 && !on && !HasCanvasColours(s.Piece);
+            }
+        }
+    }
+
     [[gnu::always_inline]] void Sequence(ControlSequence sequence) {
         // Colours are most of the sequences of real art.
         const uint8_t final = sequence.Final, marker = sequence.Private;
@@ -938,6 +951,10 @@ struct CanvasExecutor {
         s.WrapPending = false;
         if (marker == '?') {
             if (final == 'h' || final == 'l') SetPrivateMode(c, final == 'h');
+            return;
+        }
+        if (marker == '=') {
+            if (final == 'h' || final == 'l') SetWrapMode(c, final == 'h');
             return;
         }
         if (marker != 0) return;

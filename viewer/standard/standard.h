@@ -93,6 +93,7 @@ struct StandardStateRecord {
     // The modes.
     StandardConventions Conventions = StandardConventions::Dos;
     bool WrapPending = false;  // a glyph filled the last column; the next one wraps first
+    bool WrapLocked = false;   // CSI = 5 h: the terminal's conventions to the end
     // The text is UTF-8: each character is drawn as its code page 437 glyph
     // (UnknownGlyph where it has none); a character split across writes
     // waits in Utf8Held.
