@@ -240,11 +240,13 @@ EgaPicture& EgaMemory();
 void SetPaletteRegister(int colour, uint8_t value);
 uint8_t PaletteRegister(int colour);
 
-// The video BIOS's character fonts that its graphics modes write with: 256
-// glyphs each, one byte a row, bit 7 the leftmost dot.
+// The video BIOS's character fonts (its graphics modes write with the 8x8
+// and 8x14 ones; the 8x16 one is the VGA's text font): 256 glyphs each, one
+// byte a row, bit 7 the leftmost dot.
 struct CharacterFonts {
     uint8_t Glyphs8x8[256][8];
     uint8_t Glyphs8x14[256][14];
+    uint8_t Glyphs8x16[256][16];
 };
 const CharacterFonts& BiosFonts();
 

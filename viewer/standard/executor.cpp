@@ -37,6 +37,9 @@ constexpr uint16_t ConcealedBit = 0x0080;
 constexpr uint16_t BackgroundBits = 0x0F00;
 constexpr int BackgroundShift = 8;
 
+// The first font number an upload may take: 0-42 name the built-in fonts.
+constexpr int FirstUploadSlot = 43;
+
 // SGR 0 and a new piece: light grey on black, no flags.
 constexpr uint16_t DefaultRendition = 0x0007;
 
@@ -147,14 +150,6 @@ int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb)
     last = i + 1;
     return -1;
 }
-
-// What a whole SGR sequence does: its step, and the true colours it sets
-// (SetRgb's bits).
-struct SgrEffect {
-    RenditionStep Step;
-    uint8_t SetRgb = 0;
-    uint32_t Foreground = 0, Background = 0;
-};
 
 // A long run of glyphs into its cells, apart from the short runs' path so
 // that its vector set-up stays off it.
@@ -307,8 +302,11 @@ struct CanvasExecutor {
             s.DroppedRows += DropStep;
         }
         s.Top++;
+        // A row the canvas grows by is blank already, in the default attribute.
+        const bool grown = s.Piece.Rows < s.Top + s.ScreenRows;
         GrowCanvas(s.Piece, s.Top + s.ScreenRows);
-        Fill(0, s.ScreenRows - 1, StandardColumns, DefaultAttribute);
+        static_assert(CanvasBlank == CanvasCell(Blank, DefaultAttribute));
+        if (!grown) Fill(0, s.ScreenRows - 1, StandardColumns, DefaultAttribute);
         MarkDirty(0, s.ScreenRows - 1);
     }
 
@@ -331,7 +329,9 @@ struct CanvasExecutor {
             s.Y++;
     }
 
-    void UpdateAttribute() { s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12]; }
+    void UpdateAttribute() {
+        s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12] & s.AttributeMask;
+    }
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
@@ -381,13 +381,24 @@ struct CanvasExecutor {
             Utf8Text(bytes, count);
             return;
         }
-        if (count <= 4 && s.X + count < StandardColumns && !s.WrapPending) {
+        const int x = s.X;
+        if (count <= 4 && x + count < StandardColumns && !s.WrapPending) {
+            // The cursor, the attribute and the colours in locals: a store
+            // into the cells could otherwise change them, for all the
+            // compiler knows, and they would be read again for each cell.
+            const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + x;
             const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
-            uint16_t* __restrict cell = CellAt(s.X, s.Y);
-            for (int i = 0; i < count; i++) cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), count, s.Colours);
+            uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+            CellColours* __restrict kept = s.Piece.Colours.data() + at;
+            const bool keep = HasCanvasColours(s.Piece);
+            const CellColours colours = s.Colours;
+            // One glyph at a time: runs here are mostly of one or two.
+            for (int i = 0; i < count; i++) {
+                cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                if (keep) kept[i] = colours;
+            }
             s.RowDrawn = true;
-            s.X += count;
+            s.X = x + count;
             return;
         }
         DrawText(bytes, count);
@@ -415,7 +426,7 @@ struct CanvasExecutor {
 
     // From now on the canvas keeps true colours beside its cells.
     void KeepColours() {
-        UseCanvasColours(s.Piece);
+        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
         s.PlainText = false;
     }
 
@@ -588,15 +599,17 @@ struct CanvasExecutor {
     // ---- Control strings -----------------------------------------------------------
 
     // OSC 4 sets text colours of the piece, OSC 104 takes them back to the
-    // card's; a DCS may upload a font; every other string is dropped.
+    // card's; a DCS or a font block may upload a font; every other string is
+    // dropped.
     void String(const ControlString& string) {
         if (string.Cut) return;
         if (string.Kind == ']') OperatingSystemCommand(string.Bytes, string.Count);
         if (string.Kind == 'P') DeviceControlString(string.Bytes, string.Count);
+        if (string.Kind == '{')
+            KeepFont(string.Slot, std::vector<uint8_t>(string.Bytes, string.Bytes + string.Count));
     }
 
-    // "CTerm:Font:N:" and 256 glyphs in base64: 4,096 bytes of 16 lines,
-    // 3,584 of 14 or 2,048 of 8, into slot N (0-255).
+    // "CTerm:Font:N:" and 256 glyphs in base64.
     [[gnu::noinline]] void DeviceControlString(const uint8_t* bytes, int count) {
         constexpr std::string_view Introducer = "CTerm:Font:";
         if (count < static_cast<int>(Introducer.size()) ||
@@ -604,9 +617,15 @@ struct CanvasExecutor {
             return;
         StringReader in{bytes + Introducer.size(), bytes + count};
         const int slot = in.Number();
-        if (slot < 0 || slot > 255 || !in.Skip(':')) return;
+        if (!in.Skip(':')) return;
         std::vector<uint8_t> glyphs;
-        if (!DecodeBase64(in.At, in.End, glyphs)) return;
+        if (DecodeBase64(in.At, in.End, glyphs)) KeepFont(slot, std::move(glyphs));
+    }
+
+    // 256 glyphs, 4,096 bytes of 16 lines, 3,584 of 14 or 2,048 of 8, into
+    // slot 43-255 (the numbers below are the built-in fonts').
+    [[gnu::noinline]] void KeepFont(int slot, std::vector<uint8_t> glyphs) {
+        if (slot < FirstUploadSlot || slot > 255) return;
         const int height = static_cast<int>(glyphs.size() / 256);
         if (glyphs.size() % 256 != 0 || (height != 16 && height != 14 && height != 8)) return;
         auto same = std::find_if(s.Fonts.begin(), s.Fonts.end(),
@@ -614,20 +633,33 @@ struct CanvasExecutor {
         if (same == s.Fonts.end()) same = s.Fonts.insert(s.Fonts.end(), {slot, 0, {}});
         same->Height = height;
         same->Glyphs = std::move(glyphs);
-        if (s.FontSelected == slot) s.FontChanged = true;
+        if (std::find(std::begin(s.FontNumbers), std::end(s.FontNumbers), slot) !=
+            std::end(s.FontNumbers))
+            s.FontChanged = true;
     }
 
-    // CSI 0;N SP D: font N (one the piece uploaded, or 0 for the card's own)
-    // for the screen; the other slots and fonts are not the text screen's.
+    // CSI Ps1;Ps2 SP D: font Ps2 for the cells of kind Ps1 (0 all, 1 bright,
+    // 2 blinking, 3 both): one the piece uploaded, or 0 or 26, the card's own
+    // code page 437. A number naming neither (another code page, an empty
+    // slot) leaves the font as it is.
     void FontSelection(const SequenceParameters& c) {
-        if (c.At(0, 0) != 0) return;
-        const int slot = c.At(1, 0);
-        const bool uploaded = std::any_of(s.Fonts.begin(), s.Fonts.end(),
-                                          [slot](const auto& font) { return font.Slot == slot; });
-        if (!uploaded && slot != 0) return;
-        const int selected = uploaded ? slot : -1;
-        if (selected != s.FontSelected) s.FontChanged = true;
-        s.FontSelected = selected;
+        const int kind = c.At(0, 0), number = c.At(1, 0);
+        if (kind < 0 || kind > 3 || number > 255) return;
+        const bool uploaded =
+            std::any_of(s.Fonts.begin(), s.Fonts.end(),
+                        [number](const auto& font) { return font.Slot == number; });
+        if (!uploaded && number != 0 && number != 26) return;
+        if (number != s.FontNumbers[kind]) s.FontChanged = true;
+        s.FontNumbers[kind] = number;
+    }
+
+    // The modes that choose fonts and colours by the bright and blink bits.
+    void SetAttributeModes() {
+        s.AttributeMask = 0xFF;
+        // Bit 3 still picks the bright cells' font when it has one.
+        if (s.BrightDisabled && !s.BrightFont) s.AttributeMask &= 0xF7;
+        if (s.BlinkDisabled && !s.IceColours) s.AttributeMask &= 0x7F;
+        UpdateAttribute();
     }
 
     [[gnu::noinline]] void OperatingSystemCommand(const uint8_t* bytes, int count) {
@@ -746,13 +778,13 @@ struct CanvasExecutor {
         MarkDirty(s.Y, s.Y);
     }
 
-    // The SGR parameters applied to the rendition, one after the other.
-    // What an SGR sequence does to the rendition, as one step: each of its
-    // parameters keeps some bits and sets others, and so do all of them
-    // together. ESC[m is ESC[0m: its first parameter stays 0.
+    // What an SGR sequence does, as one effect: each of its parameters keeps
+    // some bits of the rendition and sets others, and so do all of them
+    // together; the last parameter that names a channel's colour decides its
+    // true colour. ESC[m is ESC[0m: its first parameter stays 0.
     [[gnu::noinline]] static SgrEffect RenditionEffect(const SequenceParameters& c) {
         SgrEffect effect;
-        RenditionStep& all = effect.Step;
+        uint8_t setRgb = 0;  // the channels whose true colour is set, so far
         const int count = std::max(1, std::min(c.Count, MaxParameters));
         for (int i = 0; i < count; i++) {
             const int v = c.Values[i];
@@ -768,46 +800,40 @@ struct CanvasExecutor {
                                                uint16_t(colour << BackgroundShift), false,
                                                BackgroundRgbBit};
             }
-            all.Keep &= step.Keep;
-            all.Set = static_cast<uint16_t>((all.Set & step.Keep) | step.Set);
-            all.ClearRgb |= step.ClearRgb;
-            effect.SetRgb &= static_cast<uint8_t>(~step.ClearRgb);
+            effect.Keep &= step.Keep;
+            effect.Set = static_cast<uint16_t>((effect.Set & step.Keep) | step.Set);
+            // A colour of the 16 ends the channel's true colour; 38 and 48 set it.
+            effect.ChangedRgb |= step.ClearRgb;
+            setRgb &= static_cast<uint8_t>(~step.ClearRgb);
             if (rgb != 0) {
-                // The true colour replaces the one it clears.
-                all.ClearRgb &= static_cast<uint8_t>(~step.ClearRgb);
-                effect.SetRgb |= step.ClearRgb;
+                setRgb |= step.ClearRgb;
                 (v == 38 ? effect.Foreground : effect.Background) = rgb;
             }
         }
+        if (!(setRgb & ForegroundRgbBit)) effect.Foreground = 0;
+        if (!(setRgb & BackgroundRgbBit)) effect.Background = 0;
+        effect.SetsRgb = (effect.Foreground | effect.Background) != 0;
         return effect;
     }
 
-    void Apply(uint16_t keep, uint16_t set, uint8_t clearRgb) {
-        s.Rendition = static_cast<uint16_t>((s.Rendition & keep) | set);
+    // One test keeps the 16 colours' path as short as it was: the true
+    // colours are looked at only in a piece that has some in force or when
+    // the sequence sets one.
+    [[gnu::always_inline]] void Apply(const SgrEffect& effect) {
+        s.Rendition = static_cast<uint16_t>((s.Rendition & effect.Keep) | effect.Set);
         UpdateAttribute();
-        if (s.RenditionRgb) [[unlikely]] {
-            if (clearRgb & ForegroundRgbBit) s.ForegroundRgb = 0;
-            if (clearRgb & BackgroundRgbBit) s.BackgroundRgb = 0;
-            s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
-            UpdateColours();
-        }
-    }
-
-    // A sequence that sets true colours: from now on the canvas keeps them.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
-        Apply(effect.Step.Keep, effect.Step.Set, effect.Step.ClearRgb);
-        if (effect.SetRgb & ForegroundRgbBit) s.ForegroundRgb = effect.Foreground;
-        if (effect.SetRgb & BackgroundRgbBit) s.BackgroundRgb = effect.Background;
-        s.RenditionRgb = true;
-        KeepColours();
-        UpdateColours();
-    }
-
-    void Apply(const SgrEffect& effect) {
-        if (effect.SetRgb != 0)
+        if ((effect.SetsRgb | uint8_t{s.RenditionRgb}) != 0) [[unlikely]]
             ApplyTrueColours(effect);
-        else
-            Apply(effect.Step.Keep, effect.Step.Set, effect.Step.ClearRgb);
+    }
+
+    // The true colours of a colour sequence, its rendition applied: once one
+    // is set, the canvas keeps them from then on.
+    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
+        s.ForegroundRgb = effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
+        s.BackgroundRgb = effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
+        s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
+        if (s.RenditionRgb) KeepColours();
+        UpdateColours();
     }
 
     // A colour sequence with no shortcut's key: one read byte by byte (no
@@ -827,22 +853,27 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || std::memcmp(place.Lexeme, lexeme, n) != 0) {
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
             FoldLexeme(parameters, lexeme, n);
-            const SgrEffect effect = RenditionEffect(parameters);
+            place.Effect = RenditionEffect(parameters);
             place.Length = static_cast<uint8_t>(n);
             std::memcpy(place.Lexeme, lexeme, n);
-            place.ClearRgb = effect.Step.ClearRgb;
-            place.SetRgb = effect.SetRgb;
-            place.Keep = effect.Step.Keep;
-            place.Set = effect.Step.Set;
-            place.Foreground = effect.Foreground;
-            place.Background = effect.Background;
         }
-        Apply(SgrEffect{{place.Keep, place.Set, false, place.ClearRgb},
-                        place.SetRgb,
-                        place.Foreground,
-                        place.Background});
+        Apply(place.Effect);
+    }
+
+    // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a
+    // word at a time, the last word ending with the lexeme's last byte.
+    static bool SameLongLexeme(const uint8_t* kept, const uint8_t* lexeme, int n) {
+        uint64_t a, b;
+        for (int i = 0; i < n - 8; i += 8) {
+            std::memcpy(&a, kept + i, sizeof a);
+            std::memcpy(&b, lexeme + i, sizeof b);
+            if (a != b) return false;
+        }
+        std::memcpy(&a, kept + n - 8, sizeof a);
+        std::memcpy(&b, lexeme + n - 8, sizeof b);
+        return a == b;
     }
 
     // Art repeats a few colour sequences over and over: each one's effect is
@@ -857,28 +888,9 @@ struct CanvasExecutor {
         const uint64_t key1 = c.LexemeWords[1] | uint64_t(c.LexemeLength + 1) << 56;
         RenditionShortcut& place =
             s.Shortcuts[((key0 + key1) * 0x9E3779B97F4A7C15ull) >> (64 - RenditionShortcutBits)];
-        if (place.Key[0] != key0 || place.Key[1] != key1) {
-            const SgrEffect effect = RenditionEffect(c.Parameters());
-            place = {{key0, key1},  effect.Step.Keep,  effect.Step.Set,  effect.Step.ClearRgb,
-                     effect.SetRgb, effect.Foreground, effect.Background};
-        }
-        // One test keeps the 16 colours' path as short as it was.
-        if ((place.SetRgb | uint8_t{s.RenditionRgb}) != 0) [[unlikely]] {
-            ApplyShortcutWithTrueColours(place);
-            return;
-        }
-        s.Rendition = static_cast<uint16_t>((s.Rendition & place.Keep) | place.Set);
-        UpdateAttribute();
-    }
-
-    [[gnu::noinline]] void ApplyShortcutWithTrueColours(const RenditionShortcut& place) {
-        if (place.SetRgb != 0)
-            ApplyTrueColours(SgrEffect{{place.Keep, place.Set, false, place.ClearRgb},
-                                       place.SetRgb,
-                                       place.Foreground,
-                                       place.Background});
-        else
-            Apply(place.Keep, place.Set, place.ClearRgb);
+        if (place.Key[0] != key0 || place.Key[1] != key1)
+            place = {{key0, key1}, RenditionEffect(c.Parameters())};
+        Apply(place.Effect);
     }
 
     // ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the foreground.
@@ -907,11 +919,38 @@ struct CanvasExecutor {
             switch (c.Values[i]) {
                 case 7: s.AutoWrap = on; break;
                 case 25: s.CursorVisible = on; break;
+                case 31:
+                    s.FontChanged = s.FontChanged || s.BrightFont != on;
+                    s.BrightFont = on;
+                    SetAttributeModes();
+                    break;
+                case 32:
+                    s.BrightDisabled = on;
+                    SetAttributeModes();
+                    break;
                 case 33:
                     s.IceColours = on;
-                    UpdateAttribute();
+                    SetAttributeModes();
+                    break;
+                case 34: s.BlinkFont = on; break;
+                case 35:
+                    s.BlinkDisabled = on;
+                    SetAttributeModes();
                     break;
                 default: break;
+            }
+        }
+    }
+
+    // CSI = 4 h: the terminal's pending wrap from now on, CSI = 4 l the DOS
+    // console's immediate one again; CSI = 5 h: the pending wrap for good.
+    void SetWrapMode(const SequenceParameters& c, bool on) {
+        for (int i = 0; i < std::min(c.Count, MaxParameters); i++) {
+            const int v = c.Values[i];
+            if (v == 5 && on) s.WrapLocked = true;
+            if ((v == 4 && (on || !s.WrapLocked)) || (v == 5 && on)) {
+                s.Conventions = on ? StandardConventions::Terminal : StandardConventions::Dos;
+                s.PlainText = !s.Utf8 && !on && !HasCanvasColours(s.Piece);
             }
         }
     }
@@ -942,6 +981,10 @@ struct CanvasExecutor {
         s.WrapPending = false;
         if (marker == '?') {
             if (final == 'h' || final == 'l') SetPrivateMode(c, final == 'h');
+            return;
+        }
+        if (marker == '=') {
+            if (final == 'h' || final == 'l') SetWrapMode(c, final == 'h');
             return;
         }
         if (marker != 0) return;
