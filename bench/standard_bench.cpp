@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RateReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    std::printf("\n%zu bytes of real art, %zu as 24-bit colour\n", Art16().size(), Art24().size());
+    std::printf(
+        "\n%zu bytes of real art, %zu as 24-bit colour, %zu as UTF-8 (%zu beyond code page 437)\n",
+        Art16().size(), Art24().size(), ArtUtf8().size(), ArtBeyond().size());
     if (r.Bytes["Standard16"] > 0 && r.Bytes["Vterm16"] > 0)
         std::printf("standard %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2f\n",
                     r.Bytes["Standard16"] / 1e6, r.Bytes["Vterm16"] / 1e6,
