@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/unicode_glyphs.h"
 #include "tests/support/machine_fixture.h"
 #include "viewer/ansi/music.h"
 #include "viewer/standard/standard.h"
@@ -391,24 +392,32 @@ TEST(StandardDialect, Osc8LinkOnTheCellsItCovers) {
 }
 
 // UTF-8 text: each character as its code page 437 glyph, however the
-// writes cut it; characters code page 437 lacks and malformed ones as 0xFE.
+// writes cut it; one code page 437 lacks as its glyph of UnicodeGlyphs (the
+// cell's byte its fallback); characters in neither and malformed ones as 0xFE.
 TEST(StandardDialect, Utf8TextAsItsGlyphs) {
+    // A cell expected: below 0x100 that code page 437 byte (and no glyph of
+    // the table), else the table's glyph of that code point.
+    using Cells = std::vector<uint32_t>;
     struct {
         std::string Bytes;
-        std::string Glyphs;  // row 1 from column 1
+        Cells Row;  // row 1 from column 1
     } cases[] = {
         {"A\xe2\x96\x88\xe2\x96\x80\xe2\x96\x84\xe2\x96\x91"
          "B",
-         "A\xdb\xdf\xdc\xb0"
-         "B"},
-        {"\xe2\x94\x80\xe2\x95\x90\xe2\x94\x8c", "\xc4\xcd\xda"},  // box drawing
-        {"caf\xc3\xa9 \xc2\xa3", "caf\x82 \x9c"},
-        {"\xe2\x98\xba", "\x01"},                      // the glyphs of the controls too
-        {"\xe2\x96\x96\xf0\x9f\xac\x80", "\xfe\xfe"},  // a quadrant, a sextant: none
-        {"\xe2\x96X", "\xfeX"},                        // cut short by another byte
-        {"\xc0\xaf\xffZ", "\xfe\xfe\xfeZ"},            // no lead byte of UTF-8
-        {"\xed\xa0\x80", "\xfe"},                      // a surrogate
-        {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", "\xdb\xdb"},
+         {'A', 0xDB, 0xDF, 0xDC, 0xB0, 'B'}},
+        {"\xe2\x94\x80\xe2\x95\x90\xe2\x94\x8c", {0xC4, 0xCD, 0xDA}},  // box drawing
+        {"caf\xc3\xa9 \xc2\xa3", {'c', 'a', 'f', 0x82, ' ', 0x9C}},
+        {"\xe2\x98\xba", {0x01}},  // the glyphs of the controls too
+        // A quadrant, a sextant, braille, a rounded corner, lambda.
+        {"\xe2\x96\x96\xf0\x9f\xac\x80\xe2\xa3\xbf\xe2\x95\xad\xce\xbb",
+         {0x2596, 0x1FB00, 0x28FF, 0x256D, 0x3BB}},
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80x", {0xFE, 0xFE, 'x'}},  // two cells wide: none
+        {"\xe2\x96X", {0xFE, 'X'}},                            // cut short by another byte
+        {"\xc0\xaf\xffZ", {0xFE, 0xFE, 0xFE, 'Z'}},            // no lead byte of UTF-8
+        {"\xed\xa0\x80", {0xFE}},                              // a surrogate
+        {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", {0xDB, 0xDB}},
+        // A glyph's cell written again as a code page 437 one, or erased.
+        {"\xe2\x96\x96\xe2\x96\x96\r\xe2\x96\x88 \x1b[K", {0xDB, ' ', ' '}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));
@@ -417,15 +426,55 @@ TEST(StandardDialect, Utf8TextAsItsGlyphs) {
             StartStandard(StandardState, 24, false, &Music, StandardConventions::Terminal, true);
             Write(std::string_view(c.Bytes).substr(0, split));
             Write(std::string_view(c.Bytes).substr(split));
-            EXPECT_EQ(RowText(1, 1, static_cast<int>(c.Glyphs.size())), c.Glyphs)
-                << "split at " << split;
-            EXPECT_EQ(CharAt(static_cast<int>(c.Glyphs.size()) + 1, 1), ' ');
+            const Canvas& piece = StandardState.Piece;
+            for (size_t x = 0; x < c.Row.size(); x++) {
+                SCOPED_TRACE(testing::Message() << "split at " << split << ", column " << x + 1);
+                const uint16_t glyph =
+                    HasCanvasColours(piece) ? CanvasRowColours(piece, 0)[x].Glyph : 0;
+                if (c.Row[x] < 0x100) {
+                    EXPECT_EQ(CharAt(static_cast<int>(x) + 1, 1), c.Row[x]);
+                    EXPECT_EQ(glyph, 0);
+                } else {
+                    ASSERT_NE(UnicodeGlyphOf(glyph), nullptr);
+                    EXPECT_EQ(UnicodeGlyphOf(glyph)->CodePoint, c.Row[x]);
+                    EXPECT_EQ(CharAt(static_cast<int>(x) + 1, 1), UnicodeGlyphOf(glyph)->Fallback);
+                }
+            }
+            EXPECT_EQ(CharAt(static_cast<int>(c.Row.size()) + 1, 1), ' ');
         }
     }
     // Read as code page 437, the same bytes are their own glyphs.
     Start();
     Write("\xe2\x96\x88");
     EXPECT_EQ(RowText(1, 1, 3), "\xe2\x96\x88");
+}
+
+// The glyphs of the table reach the card beside their cells' colours, wherever
+// a glyph falls: at the end of a row by either wrap and with autowrap off.
+TEST(StandardDialect, UnicodeGlyphsReachTheScreen) {
+    const std::string quadrant = "\xe2\x96\x96";
+    std::string full;
+    for (int i = 0; i < 81; i++) full += quadrant;
+    for (StandardConventions conventions :
+         {StandardConventions::Dos, StandardConventions::Terminal}) {
+        for (bool autowrap : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (conventions == StandardConventions::Dos) << autowrap);
+            PowerOnForTest();
+            StartStandard(StandardState, 24, false, &Music, conventions, true);
+            Write(autowrap ? full : "\x1b[?7l" + full + "x");
+            const Canvas& piece = StandardState.Piece;
+            ASSERT_TRUE(HasCanvasColours(piece));
+            const uint16_t g = FindUnicodeGlyph(0x2596);
+            for (int x = 0; x < 79; x++) EXPECT_EQ(CanvasRowColours(piece, 0)[x].Glyph, g) << x;
+            EXPECT_EQ(CanvasRowColours(piece, 0)[79].Glyph, autowrap ? g : 0);
+            EXPECT_EQ(CanvasRowColours(piece, 1)[0].Glyph, autowrap ? g : 0);
+            ShowStandard(StandardState);
+            const CellColours* screen = TrueColoursAt(CurrentMachine().Video, 0);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen[0].Glyph, g);
+        }
+    }
 }
 
 // OSC 4 sets the piece's text colours in the DAC (6-bit levels), OSC 104

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/unicode_glyphs.h"
 #include "tests/viewer/picture_compare.h"
 #include "tests/viewer/sauce_helpers.h"
 #include "tests/viewer/viewer_scenario.h"
@@ -177,6 +178,45 @@ TEST(Picture, TrueColoursAsWritten) {
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     ASSERT_TRUE(ReadPng(folder.Path + "/thumb.png", p));
     EXPECT_EQ(p.Width, 64);
+}
+
+// UTF-8 art's characters that code page 437 lacks (sextants, quadrants,
+// braille, a rounded corner) are pictured from their glyphs of the table,
+// in the colours written, the ninth dot joining for the block and line ones.
+TEST(Picture, Utf8ArtBeyondCodePage437FromItsGlyphs) {
+    TempFolder folder;
+    const std::string piece =
+        folder.Write("GLYPHS.ANS",
+                     "\x1b[38;2;255;128;0m\xf0\x9f\xac\x80\xf0\x9f\xac\xbb\x1b[0m"
+                     "\xe2\x96\x9a\xe2\xa3\xbf\xe2\xa0\x81\xe2\x95\xad\xe2\x94\x80\r\n");
+    RunResult r = RunProgram("viewer", {"--render=" + folder.Path + "/glyphs.png", piece});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    Picture p;
+    ASSERT_TRUE(ReadPng(folder.Path + "/glyphs.png", p));
+    ASSERT_EQ(p.Height, 16);
+    const struct {
+        uint32_t CodePoint;  // 0: code page 437's own
+        uint32_t Foreground;
+    } cells[] = {{0x1FB00, 0xFF8000}, {0x1FB3B, 0xFF8000}, {0x259A, 0xAAAAAA},
+                 {0x28FF, 0xAAAAAA},  {0x2801, 0xAAAAAA},  {0x256D, 0xAAAAAA}};
+    auto colourAt = [&p](int x, int y) {
+        const uint8_t* c = &p.Rgb[(static_cast<size_t>(y) * p.Width + x) * 3];
+        return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    };
+    for (int column = 0; column < 6; column++) {
+        SCOPED_TRACE(column);
+        const UnicodeGlyph* g = UnicodeGlyphOf(FindUnicodeGlyph(cells[column].CodePoint));
+        ASSERT_NE(g, nullptr);
+        for (int line = 0; line < 16; line++)
+            for (int dot = 0; dot < 9; dot++) {
+                const bool lit = dot < 8 ? (g->Rows[line] & (0x80 >> dot)) != 0
+                                         : g->Joins && (g->Rows[line] & 1);
+                EXPECT_EQ(colourAt(column * 9 + dot, line), lit ? cells[column].Foreground : 0u)
+                    << line << "," << dot;
+            }
+    }
+    // The rounded corner's line goes on into the code page's own.
+    EXPECT_EQ(CellColours(p, 6, 0, 9), (std::set<uint32_t>{0x000000, 0xAAAAAA}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine/cp437.h"
+#include "platform/unicode_glyphs.h"
 #include "viewer/colours.h"
 #include "viewer/standard/standard.h"
 
@@ -426,17 +427,27 @@ struct CanvasExecutor {
         s.PlainText = false;
     }
 
-    // UTF-8 text: each character as its code page 437 glyph, decoded a
+    // UTF-8 text: each character as its code page 437 glyph, or as the glyph
+    // of UnicodeGlyphs it names (the cell's byte its fallback), decoded a
     // buffer at a time; a character cut by the write's end waits for the next.
     [[gnu::noinline]] void Utf8Text(const uint8_t* bytes, int count) {
         uint8_t glyphs[256];
+        uint16_t unicode[256];  // UnicodeGlyphs numbers, 0 for the byte's own glyph
         int n = 0;
-        auto put = [&](uint8_t glyph) {
-            glyphs[n++] = glyph;
-            if (n == sizeof glyphs) {
+        bool anyUnicode = false;
+        auto flush = [&] {
+            if (anyUnicode)
+                DrawUnicodeText(glyphs, unicode, n);
+            else
                 DrawText(glyphs, n);
-                n = 0;
-            }
+            n = 0;
+            anyUnicode = false;
+        };
+        auto put = [&](CellGlyph g) {
+            glyphs[n] = g.Byte;
+            unicode[n++] = g.Unicode;
+            anyUnicode = anyUnicode || g.Unicode != 0;
+            if (n == sizeof glyphs) flush();
         };
         for (int i = 0; i < count; i++) {
             const uint8_t b = bytes[i];
@@ -450,7 +461,7 @@ struct CanvasExecutor {
                     continue;
                 }
                 // The character broke off: it shows as unknown, the byte goes on.
-                put(UnknownGlyph);
+                put({UnknownGlyph});
                 s.Utf8HeldCount = 0;
             }
             const int length = b < 0x80                 ? 1
@@ -459,26 +470,59 @@ struct CanvasExecutor {
                                : b >= 0xF0 && b <= 0xF4 ? 4
                                                         : 0;
             if (length == 1) {
-                put(b);
+                put({b});
             } else if (length == 0) {
-                put(UnknownGlyph);
+                put({UnknownGlyph});
             } else {
                 s.Utf8Held[0] = b;
                 s.Utf8HeldCount = 1;
                 s.Utf8Length = length;
             }
         }
-        if (n > 0) DrawText(glyphs, n);
+        if (n > 0) flush();
     }
 
-    // The glyph of a whole UTF-8 character: its code page 437 byte, or
-    // UnknownGlyph for a character code page 437 lacks or a malformed one.
-    static uint8_t GlyphOf(const uint8_t* bytes, int length) {
+    // What a cell shows for a character: its code page 437 byte, and the
+    // number of its glyph in UnicodeGlyphs (0: the byte's own).
+    struct CellGlyph {
+        uint8_t Byte;
+        uint16_t Unicode = 0;
+    };
+
+    // The glyph of a whole UTF-8 character: its code page 437 byte, else
+    // the glyph of UnicodeGlyphs, else UnknownGlyph (and for a malformed one).
+    static CellGlyph GlyphOf(const uint8_t* bytes, int length) {
         const Utf8Char c =
             DecodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes), length));
-        if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length)) return UnknownGlyph;
-        const int glyph = UnicodeToCp437(c.CodePoint);
-        return glyph < 0 ? UnknownGlyph : static_cast<uint8_t>(glyph);
+        if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length))
+            return {UnknownGlyph};
+        if (const int glyph = UnicodeToCp437(c.CodePoint); glyph >= 0)
+            return {static_cast<uint8_t>(glyph)};
+        const uint16_t unicode = FindUnicodeGlyph(c.CodePoint);
+        if (unicode == 0) return {UnknownGlyph};
+        return {UnicodeGlyphs[unicode - 1].Fallback, unicode};
+    }
+
+    // As DrawText, each cell also naming its glyph of UnicodeGlyphs (0 for
+    // its byte's own) beside its colours, which the canvas keeps from now on.
+    void DrawUnicodeText(const uint8_t* bytes, const uint16_t* unicode, int count) {
+        KeepColours();
+        while (count > 0) {
+            if (s.WrapPending) {
+                s.WrapPending = false;
+                NextLine();
+            }
+            const int n = std::min(count, StandardColumns - s.X);
+            CellColours* colours = ColoursAt(s.X, s.Y);
+            for (int i = 0; i < n; i++) {
+                colours[i] = s.Colours;
+                colours[i].Glyph = unicode[i];
+            }
+            Glyphs(bytes, n);
+            bytes += n;
+            unicode += n;
+            count -= n;
+        }
     }
 
     // A run of glyphs from the cursor on: row by row, wrapping at column 80, or
@@ -658,7 +702,7 @@ struct CanvasExecutor {
             KeepColours();
             link = CanvasLink(s.Piece, uri);
         }
-        s.Colours.Link = link;
+        s.Colours.Link = static_cast<uint16_t>(link);
     }
 
     // ANSI colour 0-15 set to an 8-bit red, green and blue, or (rgb nullptr)

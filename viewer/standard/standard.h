@@ -100,9 +100,9 @@ struct StandardStateRecord {
     StandardConventions Conventions = StandardConventions::Dos;
     bool WrapPending = false;  // a glyph filled the last column; the next one wraps first
     bool WrapLocked = false;   // CSI = 5 h: the terminal's conventions to the end
-    // The text is UTF-8: each character is drawn as its code page 437 glyph
-    // (UnknownGlyph where it has none); a character split across writes
-    // waits in Utf8Held.
+    // The text is UTF-8: each character is drawn as its code page 437 glyph,
+    // else as its glyph of UnicodeGlyphs (named in the cell's colours), else
+    // as UnknownGlyph; a character split across writes waits in Utf8Held.
     bool Utf8 = false;
     // Text goes straight into the cells: code page 437, DOS's conventions and
     // no true colours kept.
