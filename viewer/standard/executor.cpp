@@ -147,14 +147,6 @@ int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb)
     return -1;
 }
 
-// What a whole SGR sequence does: its step, and the true colours it sets
-// (SetRgb's bits).
-struct SgrEffect {
-    RenditionStep Step;
-    uint8_t SetRgb = 0;
-    uint32_t Foreground = 0, Background = 0;
-};
-
 // A long run of glyphs into its cells, apart from the short runs' path so
 // that its vector set-up stays off it.
 [[gnu::noinline]] void DrawLongRun(uint16_t* __restrict cell, const uint8_t* __restrict bytes,
@@ -306,8 +298,11 @@ struct CanvasExecutor {
             s.DroppedRows += DropStep;
         }
         s.Top++;
+        // A row the canvas grows by is blank already, in the default attribute.
+        const bool grown = s.Piece.Rows < s.Top + s.ScreenRows;
         GrowCanvas(s.Piece, s.Top + s.ScreenRows);
-        Fill(0, s.ScreenRows - 1, StandardColumns, DefaultAttribute);
+        static_assert(CanvasBlank == CanvasCell(Blank, DefaultAttribute));
+        if (!grown) Fill(0, s.ScreenRows - 1, StandardColumns, DefaultAttribute);
         MarkDirty(0, s.ScreenRows - 1);
     }
 
@@ -380,13 +375,24 @@ struct CanvasExecutor {
             Utf8Text(bytes, count);
             return;
         }
-        if (count <= 4 && s.X + count < StandardColumns && !s.WrapPending) {
+        const int x = s.X;
+        if (count <= 4 && x + count < StandardColumns && !s.WrapPending) {
+            // The cursor, the attribute and the colours in locals: a store
+            // into the cells could otherwise change them, for all the
+            // compiler knows, and they would be read again for each cell.
+            const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + x;
             const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
-            uint16_t* __restrict cell = CellAt(s.X, s.Y);
-            for (int i = 0; i < count; i++) cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), count, s.Colours);
+            uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+            CellColours* __restrict kept = s.Piece.Colours.data() + at;
+            const bool keep = HasCanvasColours(s.Piece);
+            const CellColours colours = s.Colours;
+            // One glyph at a time: runs here are mostly of one or two.
+            for (int i = 0; i < count; i++) {
+                cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                if (keep) kept[i] = colours;
+            }
             s.RowDrawn = true;
-            s.X += count;
+            s.X = x + count;
             return;
         }
         DrawText(bytes, count);
@@ -414,7 +420,7 @@ struct CanvasExecutor {
 
     // From now on the canvas keeps true colours beside its cells.
     void KeepColours() {
-        UseCanvasColours(s.Piece);
+        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
         s.PlainText = false;
     }
 
@@ -702,13 +708,13 @@ struct CanvasExecutor {
         MarkDirty(s.Y, s.Y);
     }
 
-    // The SGR parameters applied to the rendition, one after the other.
-    // What an SGR sequence does to the rendition, as one step: each of its
-    // parameters keeps some bits and sets others, and so do all of them
-    // together. ESC[m is ESC[0m: its first parameter stays 0.
+    // What an SGR sequence does, as one effect: each of its parameters keeps
+    // some bits of the rendition and sets others, and so do all of them
+    // together; the last parameter that names a channel's colour decides its
+    // true colour. ESC[m is ESC[0m: its first parameter stays 0.
     [[gnu::noinline]] static SgrEffect RenditionEffect(const SequenceParameters& c) {
         SgrEffect effect;
-        RenditionStep& all = effect.Step;
+        uint8_t setRgb = 0;  // the channels whose true colour is set, so far
         const int count = std::max(1, std::min(c.Count, MaxParameters));
         for (int i = 0; i < count; i++) {
             const int v = c.Values[i];
@@ -724,46 +730,40 @@ struct CanvasExecutor {
                                                uint16_t(colour << BackgroundShift), false,
                                                BackgroundRgbBit};
             }
-            all.Keep &= step.Keep;
-            all.Set = static_cast<uint16_t>((all.Set & step.Keep) | step.Set);
-            all.ClearRgb |= step.ClearRgb;
-            effect.SetRgb &= static_cast<uint8_t>(~step.ClearRgb);
+            effect.Keep &= step.Keep;
+            effect.Set = static_cast<uint16_t>((effect.Set & step.Keep) | step.Set);
+            // A colour of the 16 ends the channel's true colour; 38 and 48 set it.
+            effect.ChangedRgb |= step.ClearRgb;
+            setRgb &= static_cast<uint8_t>(~step.ClearRgb);
             if (rgb != 0) {
-                // The true colour replaces the one it clears.
-                all.ClearRgb &= static_cast<uint8_t>(~step.ClearRgb);
-                effect.SetRgb |= step.ClearRgb;
+                setRgb |= step.ClearRgb;
                 (v == 38 ? effect.Foreground : effect.Background) = rgb;
             }
         }
+        if (!(setRgb & ForegroundRgbBit)) effect.Foreground = 0;
+        if (!(setRgb & BackgroundRgbBit)) effect.Background = 0;
+        effect.SetsRgb = (effect.Foreground | effect.Background) != 0;
         return effect;
     }
 
-    void Apply(uint16_t keep, uint16_t set, uint8_t clearRgb) {
-        s.Rendition = static_cast<uint16_t>((s.Rendition & keep) | set);
+    // One test keeps the 16 colours' path as short as it was: the true
+    // colours are looked at only in a piece that has some in force or when
+    // the sequence sets one.
+    [[gnu::always_inline]] void Apply(const SgrEffect& effect) {
+        s.Rendition = static_cast<uint16_t>((s.Rendition & effect.Keep) | effect.Set);
         UpdateAttribute();
-        if (s.RenditionRgb) [[unlikely]] {
-            if (clearRgb & ForegroundRgbBit) s.ForegroundRgb = 0;
-            if (clearRgb & BackgroundRgbBit) s.BackgroundRgb = 0;
-            s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
-            UpdateColours();
-        }
-    }
-
-    // A sequence that sets true colours: from now on the canvas keeps them.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
-        Apply(effect.Step.Keep, effect.Step.Set, effect.Step.ClearRgb);
-        if (effect.SetRgb & ForegroundRgbBit) s.ForegroundRgb = effect.Foreground;
-        if (effect.SetRgb & BackgroundRgbBit) s.BackgroundRgb = effect.Background;
-        s.RenditionRgb = true;
-        KeepColours();
-        UpdateColours();
-    }
-
-    void Apply(const SgrEffect& effect) {
-        if (effect.SetRgb != 0)
+        if ((effect.SetsRgb | uint8_t{s.RenditionRgb}) != 0) [[unlikely]]
             ApplyTrueColours(effect);
-        else
-            Apply(effect.Step.Keep, effect.Step.Set, effect.Step.ClearRgb);
+    }
+
+    // The true colours of a colour sequence, its rendition applied: once one
+    // is set, the canvas keeps them from then on.
+    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
+        s.ForegroundRgb = effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
+        s.BackgroundRgb = effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
+        s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
+        if (s.RenditionRgb) KeepColours();
+        UpdateColours();
     }
 
     // A colour sequence with no shortcut's key: one read byte by byte (no
@@ -783,22 +783,27 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || std::memcmp(place.Lexeme, lexeme, n) != 0) {
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
             FoldLexeme(parameters, lexeme, n);
-            const SgrEffect effect = RenditionEffect(parameters);
+            place.Effect = RenditionEffect(parameters);
             place.Length = static_cast<uint8_t>(n);
             std::memcpy(place.Lexeme, lexeme, n);
-            place.ClearRgb = effect.Step.ClearRgb;
-            place.SetRgb = effect.SetRgb;
-            place.Keep = effect.Step.Keep;
-            place.Set = effect.Step.Set;
-            place.Foreground = effect.Foreground;
-            place.Background = effect.Background;
         }
-        Apply(SgrEffect{{place.Keep, place.Set, false, place.ClearRgb},
-                        place.SetRgb,
-                        place.Foreground,
-                        place.Background});
+        Apply(place.Effect);
+    }
+
+    // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a
+    // word at a time, the last word ending with the lexeme's last byte.
+    static bool SameLongLexeme(const uint8_t* kept, const uint8_t* lexeme, int n) {
+        uint64_t a, b;
+        for (int i = 0; i < n - 8; i += 8) {
+            std::memcpy(&a, kept + i, sizeof a);
+            std::memcpy(&b, lexeme + i, sizeof b);
+            if (a != b) return false;
+        }
+        std::memcpy(&a, kept + n - 8, sizeof a);
+        std::memcpy(&b, lexeme + n - 8, sizeof b);
+        return a == b;
     }
 
     // Art repeats a few colour sequences over and over: each one's effect is
@@ -813,28 +818,9 @@ struct CanvasExecutor {
         const uint64_t key1 = c.LexemeWords[1] | uint64_t(c.LexemeLength + 1) << 56;
         RenditionShortcut& place =
             s.Shortcuts[((key0 + key1) * 0x9E3779B97F4A7C15ull) >> (64 - RenditionShortcutBits)];
-        if (place.Key[0] != key0 || place.Key[1] != key1) {
-            const SgrEffect effect = RenditionEffect(c.Parameters());
-            place = {{key0, key1},  effect.Step.Keep,  effect.Step.Set,  effect.Step.ClearRgb,
-                     effect.SetRgb, effect.Foreground, effect.Background};
-        }
-        // One test keeps the 16 colours' path as short as it was.
-        if ((place.SetRgb | uint8_t{s.RenditionRgb}) != 0) [[unlikely]] {
-            ApplyShortcutWithTrueColours(place);
-            return;
-        }
-        s.Rendition = static_cast<uint16_t>((s.Rendition & place.Keep) | place.Set);
-        UpdateAttribute();
-    }
-
-    [[gnu::noinline]] void ApplyShortcutWithTrueColours(const RenditionShortcut& place) {
-        if (place.SetRgb != 0)
-            ApplyTrueColours(SgrEffect{{place.Keep, place.Set, false, place.ClearRgb},
-                                       place.SetRgb,
-                                       place.Foreground,
-                                       place.Background});
-        else
-            Apply(place.Keep, place.Set, place.ClearRgb);
+        if (place.Key[0] != key0 || place.Key[1] != key1)
+            place = {{key0, key1}, RenditionEffect(c.Parameters())};
+        Apply(place.Effect);
     }
 
     // ESC[0;r;g;bt sets the background, ESC[1;r;g;bt the foreground.

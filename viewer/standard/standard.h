@@ -29,15 +29,24 @@ inline constexpr int PictureRowLimit = 250000;
 // pending there, so that the CR LF after a full row ends that row.
 enum class StandardConventions : uint8_t { Dos, Terminal };
 
-// A colour sequence met before: its lexeme (the key) and what it does to
-// the rendition (keeps the bits of Keep, sets those of Set).
-struct RenditionShortcut {
-    uint64_t Key[2] = {};
+// What a whole colour (SGR) sequence does: to the packed rendition it keeps
+// the bits of Keep and sets those of Set; the true colours of the channels
+// in ChangedRgb (bit 0 foreground, bit 1 background) become Foreground and
+// Background (0: the channel's true colour ends, as a colour of the 16
+// ends it). SetsRgb: 1 when either of them is a true colour (a byte, so
+// that one test covers it and the rendition's true colours together).
+struct SgrEffect {
     uint16_t Keep = 0xFFFF;
     uint16_t Set = 0;
-    uint8_t ClearRgb = 0;  // the true colours it ends (its 16 colours replace them)
-    uint8_t SetRgb = 0;    // the true colours it sets (bit 0 foreground, bit 1 background)
+    uint8_t ChangedRgb = 0;
+    uint8_t SetsRgb = 0;
     uint32_t Foreground = 0, Background = 0;
+};
+
+// A colour sequence met before: its lexeme (the key) and what it does.
+struct RenditionShortcut {
+    uint64_t Key[2] = {};
+    SgrEffect Effect;
 };
 inline constexpr int RenditionShortcutBits = 8;
 
@@ -46,10 +55,7 @@ inline constexpr int RenditionShortcutBits = 8;
 struct LongRenditionShortcut {
     uint8_t Length = 0;  // 0: an empty place
     uint8_t Lexeme[LongestLexeme] = {};
-    uint8_t ClearRgb = 0, SetRgb = 0;
-    uint16_t Keep = 0xFFFF;
-    uint16_t Set = 0;
-    uint32_t Foreground = 0, Background = 0;
+    SgrEffect Effect;
 };
 inline constexpr int LongRenditionShortcutBits = 7;
 
