@@ -353,6 +353,21 @@ struct CanvasExecutor {
     // longer ones apart, so that the parser's loop keeps its registers.
     [[gnu::always_inline]] void Text(const uint8_t* __restrict bytes, int count) {
         if (!s.PlainText) [[unlikely]] {
+            // A short run of a piece in true colours: its cells and their colours.
+            if (s.ColourText && count <= 4 && s.X + count < StandardColumns) {
+                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + s.X;
+                const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
+                const CellColours colours = s.Colours;
+                uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+                CellColours* __restrict kept = s.Piece.Colours.data() + at;
+                for (int i = 0; i < count; i++) {
+                    cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                    kept[i] = colours;
+                }
+                s.RowDrawn = true;
+                s.X += count;
+                return;
+            }
             OtherText(bytes, count);
             return;
         }
@@ -411,7 +426,11 @@ struct CanvasExecutor {
                 NextLine();
             }
             const int n = std::min(count, StandardColumns - s.X);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), n, s.Colours);
+            if (HasCanvasColours(s.Piece)) {
+                // A copy, which the stores cannot change, rather than read again for each cell.
+                const CellColours colours = s.Colours;
+                std::fill_n(ColoursAt(s.X, s.Y), n, colours);
+            }
             Glyphs(bytes, n);
             bytes += n;
             count -= n;
@@ -422,6 +441,7 @@ struct CanvasExecutor {
     void KeepColours() {
         if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
         s.PlainText = false;
+        s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
 
     // UTF-8 text: each character as its code page 437 glyph, decoded a
@@ -757,10 +777,13 @@ struct CanvasExecutor {
     }
 
     // The true colours of a colour sequence, its rendition applied: once one
-    // is set, the canvas keeps them from then on.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
-        s.ForegroundRgb = effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
-        s.BackgroundRgb = effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
+    // is set, the canvas keeps them from then on. Cold, so that the compiler
+    // sets up nothing for its call on the 16 colours' path.
+    [[gnu::noinline, gnu::cold]] void ApplyTrueColours(const SgrEffect& effect) {
+        s.ForegroundRgb =
+            effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
+        s.BackgroundRgb =
+            effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
         s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
         if (s.RenditionRgb) KeepColours();
         UpdateColours();
