@@ -329,7 +329,7 @@ struct CanvasExecutor {
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
-    void UpdateColours() {
+    [[gnu::always_inline]] void UpdateColours() {
         CellColours c{s.ForegroundRgb, s.BackgroundRgb, s.Colours.Link};
         if (s.Rendition & ReverseBit) std::swap(c.Foreground, c.Background);
         if (s.Rendition & ConcealedBit) c.Foreground = c.Background;
@@ -438,8 +438,9 @@ struct CanvasExecutor {
     }
 
     // From now on the canvas keeps true colours beside its cells.
-    void KeepColours() {
-        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
+    [[gnu::always_inline]] void KeepColours() {
+        if (HasCanvasColours(s.Piece)) return;
+        UseCanvasColours(s.Piece);
         s.PlainText = false;
         s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
@@ -777,9 +778,9 @@ struct CanvasExecutor {
     }
 
     // The true colours of a colour sequence, its rendition applied: once one
-    // is set, the canvas keeps them from then on. Cold, so that the compiler
-    // sets up nothing for its call on the 16 colours' path.
-    [[gnu::noinline, gnu::cold]] void ApplyTrueColours(const SgrEffect& effect) {
+    // is set, the canvas keeps them from then on. Inline, apart from the 16
+    // colours' path: a call's set-up would be on that path.
+    [[gnu::always_inline]] void ApplyTrueColours(const SgrEffect& effect) {
         s.ForegroundRgb =
             effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
         s.BackgroundRgb =
@@ -806,13 +807,19 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
-            FoldLexeme(parameters, lexeme, n);
-            place.Effect = RenditionEffect(parameters);
-            place.Length = static_cast<uint8_t>(n);
-            std::memcpy(place.Lexeme, lexeme, n);
-        }
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n))
+            KeepLongShortcut(place, lexeme, n, parameters);
         Apply(place.Effect);
+    }
+
+    // Apart, so that the lookup above needs few registers.
+    [[gnu::noinline]] static void KeepLongShortcut(LongRenditionShortcut& place,
+                                                   const uint8_t* lexeme, int n,
+                                                   SequenceParameters& parameters) {
+        FoldLexeme(parameters, lexeme, n);
+        place.Effect = RenditionEffect(parameters);
+        place.Length = static_cast<uint8_t>(n);
+        std::memcpy(place.Lexeme, lexeme, n);
     }
 
     // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a
