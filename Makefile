@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 
 # Debian packages that building and running the programs need.
 RUN_PACKAGES = build-essential cmake pkg-config libncurses-dev libsdl2-dev libfreetype-dev \
-               libpng-dev libarchive-dev fonts-pc hershey-fonts-data libavformat-dev libavcodec-dev libswscale-dev \
+               libpng-dev libarchive-dev fonts-pc fonts-unifont hershey-fonts-data libavformat-dev libavcodec-dev libswscale-dev \
                libswresample-dev libavutil-dev libx11-dev
 # What the tests, benchmarks, fuzz targets and the package's checks add.
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libvterm-dev \

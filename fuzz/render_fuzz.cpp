@@ -1,11 +1,10 @@
 // The card's picture drawn from any video state: every adapter, text modes
 // in 25, 43 and 50 rows and mode 0x13, with any text memory, row order,
-// cursor place and shape, DAC, CRTC registers, frame buffer and snow dashes
-// at any machine time. The first bytes choose the adapter, the mode and the
-// rows, the machine time (8 bytes) and the cursor; the rest fills the unit's
-// memories in turn, starting again from the top when it runs out. The
-// picture always has the size of its mode and adapter, and nothing is drawn
-// outside it (the sanitizers watch every write).
+// cursor place and shape, DAC, CRTC registers, true colours and glyphs
+// beyond code page 437, frame buffer and snow dashes at any machine time. The first bytes choose
+// the adapter, the mode and the rows, the machine time (8 bytes) and the cursor; the rest fills the
+// unit's memories in turn, starting again from the top when it runs out. The picture always has the
+// size of its mode and adapter, and nothing is drawn outside it (the sanitizers watch every write).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& entry : v.Dac)
         for (uint8_t& level : entry) level = in.Next();
     for (uint8_t& r : v.Crtc) r = in.Next();
+    // The true-colour text extension: any colours, links and glyph numbers
+    // (past the table's too) on the rows that have it.
+    for (bool& has : v.RowHasColours) has = in.Next() & 1;
+    for (CellColours& c : v.Colours)
+        c = CellColours{static_cast<uint32_t>(in.Wide(4)), static_cast<uint32_t>(in.Wide(4)),
+                        static_cast<uint16_t>(in.Wide(2)), static_cast<uint16_t>(in.Wide(2))};
     // Snow dashes of the last frame and a little before it, as the writes left them.
     uint64_t now = CurrentMachine().Clock.Now;
     for (SnowDash& dash : v.Snow) {

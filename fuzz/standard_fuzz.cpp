@@ -13,6 +13,7 @@
 #include "fuzz/check.h"
 #include "platform/console.h"
 #include "platform/machine/machine.h"
+#include "platform/unicode_glyphs.h"
 #include "viewer/ansi/music.h"
 #include "viewer/standard/standard.h"
 
@@ -46,6 +47,8 @@ Outcome Run(const uint8_t* data, size_t size, uint8_t setup, size_t piece) {
         FUZZ_CHECK(s.Piece.Cells.size() == static_cast<size_t>(s.Top + rows) * StandardColumns);
         FUZZ_CHECK(s.Piece.Cells.size() <= static_cast<size_t>(CanvasRowLimit) * StandardColumns);
         FUZZ_CHECK(s.Piece.Colours.empty() || s.Piece.Colours.size() == s.Piece.Cells.size());
+        for (const CellColours& c : s.Piece.Colours)
+            FUZZ_CHECK(c.Glyph <= UnicodeGlyphCount && (c.Glyph == 0 || s.Utf8));
         FUZZ_CHECK(!CurrentMachine().Speaker.On);
     }
     return {s.Piece.Cells, s.Piece.Colours, s.X, s.Y, s.Rows, s.Top, CurrentMachine().Clock.Now};

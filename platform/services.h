@@ -153,13 +153,22 @@ void CopyToTextRow(int row, const uint8_t* cells);
 // A row gets them only from CopyToTextRowColours; any other write to the row
 // (or clearing it) leaves the whole row in its attributes' colours again.
 // Link: 0, or the number (from 1) of the hyperlink the cell belongs to in
-// its piece's table of links (Canvas::Links).
+// its piece's table of links (Canvas::Links, at most 4096).
+// Glyph: 0, the cell shows its code page 437 byte; or the number (from 1) of
+// the glyph in UnicodeGlyphs (platform/unicode_glyphs.h) it shows instead,
+// for a character of UTF-8 art that code page 437 lacks (the cell's byte
+// then holds the nearest code page 437 glyph, for readers of bytes alone).
+// The window, the browser, screenshots, recordings and pictures draw that
+// glyph in the cell's colours, a loaded font or not; the terminal is sent
+// its character.
 inline constexpr uint32_t TrueColourSet = 0x01000000;
 struct CellColours {
     uint32_t Foreground = 0, Background = 0;
-    uint32_t Link = 0;
+    uint16_t Link = 0;
+    uint16_t Glyph = 0;
     bool operator==(const CellColours&) const = default;
 };
+static_assert(sizeof(CellColours) == 12);
 // As CopyToTextRow, with the 80 cells' true colours.
 void CopyToTextRowColours(int row, const uint8_t* cells, const CellColours* colours);
 // The URIs the cells' links name (CellColours::Link n is links[n - 1]), for
@@ -231,11 +240,13 @@ EgaPicture& EgaMemory();
 void SetPaletteRegister(int colour, uint8_t value);
 uint8_t PaletteRegister(int colour);
 
-// The video BIOS's character fonts that its graphics modes write with: 256
-// glyphs each, one byte a row, bit 7 the leftmost dot.
+// The video BIOS's character fonts (its graphics modes write with the 8x8
+// and 8x14 ones; the 8x16 one is the VGA's text font): 256 glyphs each, one
+// byte a row, bit 7 the leftmost dot.
 struct CharacterFonts {
     uint8_t Glyphs8x8[256][8];
     uint8_t Glyphs8x14[256][14];
+    uint8_t Glyphs8x16[256][16];
 };
 const CharacterFonts& BiosFonts();
 

@@ -18,13 +18,17 @@
 // The fonts are constant data rasterised when the programs are built; a font
 // a program loads into the card's font memory is drawn instead of them, 8
 // dots a glyph (with the ninth of the line-drawing characters), in cells of
-// its own height.
+// its own height. A cell whose true colours name a glyph of UnicodeGlyphs
+// (UTF-8 art's characters code page 437 lacks) is drawn from that, whatever
+// the font: 8 dots, the ninth repeating the eighth for line-drawing and block
+// characters, its 16 lines fitted to the cell's.
 #include "platform/host/render.h"
 
 #include <algorithm>
 
 #include "platform/host/fonts.h"
 #include "platform/machine/video.h"
+#include "platform/unicode_glyphs.h"
 
 namespace {
 
@@ -106,18 +110,22 @@ void RenderText(const VideoUnit& v, uint64_t ticks, ScreenImage& image) {
             const bool secondSet = loaded && v.Font.TwoSets && (cell.Attr & 8);
             Rgb fg = colours[cell.Attr & (loaded && v.Font.TwoSets ? 7 : 15)],
                 bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
+            const UnicodeGlyph* unicode = nullptr;
             if (trueColours != nullptr) {
                 const CellColours& c = trueColours[column];
                 if (c.Foreground & TrueColourSet) fg = RgbOf(c.Foreground);
                 if (c.Background & TrueColourSet) bg = RgbOf(c.Background);
+                unicode = UnicodeGlyphOf(c.Glyph);
             }
             if (cell.Attr & 0x80 && v.BlinkEnabled && !blinkShown) fg = bg;
-            bool lineDrawing = cell.Char >= 0xC0 && cell.Char <= 0xDF;
+            bool lineDrawing = unicode ? unicode->Joins : cell.Char >= 0xC0 && cell.Char <= 0xDF;
             bool cursorHere = cursorShown && column == v.CursorX && row == v.CursorY;
             const uint8_t* glyph = v.Font.Glyphs[secondSet ? 256 + cell.Char : cell.Char];
             for (int line = 0; line < lines; line++) {
-                uint32_t dots = loaded ? uint32_t{glyph[line]} << 1 : font.Rows[cell.Char][line];
-                if (lineDrawing && eightDotGlyphs) dots |= dots >> 1 & 1;
+                uint32_t dots = unicode  ? uint32_t{unicode->Rows[line * 16 / lines]} << 1
+                                : loaded ? uint32_t{glyph[line]} << 1
+                                         : font.Rows[cell.Char][line];
+                if (lineDrawing && (eightDotGlyphs || unicode)) dots |= dots >> 1 & 1;
                 if (cursorHere && line >= cursorFrom && line <= cursorTo) dots = 0x1FF;
                 uint8_t* p = &image.Rgb[((static_cast<size_t>(row) * lines + line) * image.Width +
                                          static_cast<size_t>(column) * layout.CellWidth) *

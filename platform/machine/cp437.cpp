@@ -2,6 +2,8 @@
 // 0x7F included, as UTF-8, and the way back from a Unicode code point.
 #include "platform/machine/cp437.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -299,9 +301,33 @@ const char* Cp437ToUtf8(uint8_t b) {
 
 int UnicodeToCp437(uint32_t codepoint) {
     if (codepoint >= 0x20 && codepoint < 0x7F) return static_cast<int>(codepoint);
-    for (int b = 0x80; b < 0x100; b++)
-        if (GlyphCodePoint(b) == codepoint) return b;
-    for (int b = 1; b < 0x20; b++)
-        if (GlyphCodePoint(b) == codepoint) return b;
-    return -1;
+    // The glyphs of 0x80-0xFF and of the controls, by code point (0x80 up
+    // first, so that a code point two bytes share leads to the upper one),
+    // worked out once: UTF-8 art asks for each of its characters.
+    struct Entry {
+        uint32_t CodePoint;
+        int Byte;
+    };
+    static const std::array<Entry, 128 + 31> table = [] {
+        std::array<Entry, 128 + 31> t{};
+        size_t n = 0;
+        for (int b = 0x80; b < 0x100; b++) t[n++] = {GlyphCodePoint(b), b};
+        for (int b = 1; b < 0x20; b++) t[n++] = {GlyphCodePoint(b), b};
+        std::stable_sort(t.begin(), t.end(),
+                         [](const Entry& a, const Entry& b) { return a.CodePoint < b.CodePoint; });
+        return t;
+    }();
+    const auto at = std::lower_bound(table.begin(), table.end(), codepoint,
+                                     [](const Entry& e, uint32_t cp) { return e.CodePoint < cp; });
+    return at != table.end() && at->CodePoint == codepoint ? at->Byte : -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    const int extra = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    out += static_cast<char>((0xFF00 >> (extra + 1) & 0xFF) | cp >> (6 * extra));
+    for (int k = extra - 1; k >= 0; k--) out += static_cast<char>(0x80 | (cp >> (6 * k) & 0x3F));
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The UTF-8 glyph of every byte, controls included.
@@ -25,3 +26,5 @@ Utf8Char DecodeUtf8(std::string_view bytes);
 // Whether a code point decoded from length bytes is in its one true form:
 // no overlong form, no surrogate, nothing past U+10FFFF.
 bool Utf8Canonical(uint32_t codepoint, size_t length);
+// Appends the UTF-8 form of a code point (below U+110000, not a surrogate).
+void AppendUtf8(std::string& out, uint32_t codepoint);

@@ -349,6 +349,8 @@ const CharacterFonts& BiosFonts() {
                 f.Glyphs8x8[c][row] = static_cast<uint8_t>(Font8x8.Rows[c][row] >> 1);
             for (int row = 0; row < 14; row++)
                 f.Glyphs8x14[c][row] = static_cast<uint8_t>(FontEga14.Rows[c][row] >> 1);
+            for (int row = 0; row < 16; row++)
+                f.Glyphs8x16[c][row] = static_cast<uint8_t>(FontVga16.Rows[c][row] >> 1);
         }
         return f;
     }();

@@ -10,6 +10,7 @@
 
 #include "platform/host/fonts.h"
 #include "platform/record/outputfile.h"
+#include "platform/unicode_glyphs.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ void EachDot(const CellPictureSetup& setup, const CellRowSource& rows, int first
     const int lines = CellPictureLines(setup);
     for (int r = 0; r < count; r++) {
         const uint16_t* cells = rows(first + r);
+        // The cells' colours, for the glyphs of UnicodeGlyphs they name.
+        const CellColours* colours = setup.TrueColours ? setup.TrueColours(first + r) : nullptr;
         const size_t rowPixel = static_cast<size_t>(r) * lines * width;
         for (int column = 0; column < setup.Columns; column++) {
             const uint16_t cell = cells[column];
@@ -145,12 +148,16 @@ void EachDot(const CellPictureSetup& setup, const CellRowSource& rows, int first
                 own ? setup.Glyphs + static_cast<size_t>(secondSet ? 256 + character : character) *
                                          setup.FontHeight
                     : nullptr;
+            const UnicodeGlyph* unicode = colours ? UnicodeGlyphOf(colours[column].Glyph) : nullptr;
             // An 8-dot glyph's ninth dot repeats its eighth in the line-drawing characters.
-            const bool joins = own && character >= 0xC0 && character <= 0xDF;
+            const bool joins =
+                unicode ? unicode->Joins : own && character >= 0xC0 && character <= 0xDF;
             size_t p = rowPixel + static_cast<size_t>(column) * dots;
             for (int line = 0; line < lines; line++, p += width) {
                 // Dots from the left: bit 8 is the first, bit 0 the ninth.
-                uint32_t dotRow = own ? uint32_t{glyph[line]} << 1 : font.Rows[character][line];
+                uint32_t dotRow = unicode ? uint32_t{unicode->Rows[line * CellLines / lines]} << 1
+                                  : own   ? uint32_t{glyph[line]} << 1
+                                          : font.Rows[character][line];
                 if (joins) dotRow |= dotRow >> 1 & 1;
                 for (int dot = 0; dot < dots; dot++)
                     paint(p + dot, (dotRow & (0x100 >> dot)) != 0, cell, column, first + r);

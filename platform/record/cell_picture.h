@@ -37,8 +37,10 @@ struct CellPictureSetup {
     bool TwoSets = false;
     const uint8_t* Glyphs = nullptr;
     // For a piece with true colours: row `row`'s Columns cell colours (the
-    // card's true-colour text extension's form), or nullptr for a row in its
-    // attributes' colours alone. Unset: no true colours, a palette picture.
+    // card's true-colour text extension's form, the glyphs of UnicodeGlyphs
+    // the cells name too: drawn as they are, a font of the piece's own or
+    // not), or nullptr for a row in its attributes' colours alone. Unset: no
+    // true colours, a palette picture.
     std::function<const CellColours*(int row)> TrueColours;
 };
 

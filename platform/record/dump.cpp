@@ -10,6 +10,7 @@
 #include "platform/machine/cp437.h"
 #include "platform/record/outputfile.h"
 #include "platform/record/recorder.h"
+#include "platform/unicode_glyphs.h"
 
 namespace {
 
@@ -94,7 +95,15 @@ std::string ScreenDumpJson(const std::string& program, const VideoUnit& v, const
     out += "],\"text\":[";
     for (int y = 0; y < v.Rows; y++) {
         std::string row;
-        for (int x = 0; x < TextColumns; x++) row += Cp437ToUtf8(CellAt(v, x, y).Char);
+        // A cell that shows a glyph beyond code page 437 as its character.
+        const CellColours* colours = TrueColoursAt(v, y);
+        for (int x = 0; x < TextColumns; x++) {
+            const UnicodeGlyph* g = colours ? UnicodeGlyphOf(colours[x].Glyph) : nullptr;
+            if (g != nullptr)
+                AppendUtf8(row, g->CodePoint);
+            else
+                row += Cp437ToUtf8(CellAt(v, x, y).Char);
+        }
         if (y) out += ',';
         AppendJsonString(out, row);
     }

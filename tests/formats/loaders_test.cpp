@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unicode_glyphs.h"
 #include "viewer/formats/piece.h"
 
 namespace {
@@ -528,6 +529,26 @@ TEST(PlainText, LinesOfGlyphsAtTheLongestLinesWidth) {
         {"UTF-8 art without CP437 glyphs", "\u2588\u2603", {"\xdb?"}, -1, -1, -1},
     };
     for (const TextCase& c : cases) CheckText(LoadPlainText, c);
+    // Characters code page 437 lacks: their glyphs of the table beside the
+    // cells, the cells' bytes their fallbacks; one in neither still '?'.
+    LoadedPiece art;
+    LoadPlainText(Of("\u2596\U0001FB00\u28FF\u256D\u2603\u2588"), NoSauce(), art);
+    ASSERT_TRUE(HasCanvasColours(art.Cells));
+    const uint32_t codePoints[] = {0x2596, 0x1FB00, 0x28FF, 0x256D, 0, 0};
+    const uint8_t bytes[] = {0, 0, 0, 0, '?', 0xDB};
+    for (int x = 0; x < 6; x++) {
+        SCOPED_TRACE(x);
+        const uint16_t glyph = CanvasRowColours(art.Cells, 0)[x].Glyph;
+        const uint8_t byte = static_cast<uint8_t>(CellOf(art.Cells, x, 0));
+        if (codePoints[x] == 0) {
+            EXPECT_EQ(glyph, 0);
+            EXPECT_EQ(byte, bytes[x]);
+        } else {
+            ASSERT_NE(UnicodeGlyphOf(glyph), nullptr);
+            EXPECT_EQ(UnicodeGlyphOf(glyph)->CodePoint, codePoints[x]);
+            EXPECT_EQ(byte, UnicodeGlyphOf(glyph)->Fallback);
+        }
+    }
     LoadedPiece p;
     Bytes wide = Of(std::string(100, 'z'));
     LoadPlainText(wide, NoSauce(), p);
@@ -548,6 +569,8 @@ TEST(FirstBytes, TellTheFormatsApart) {
     EXPECT_TRUE(HasPcBoardCodes(Of("@X0Fhello")));
     EXPECT_FALSE(HasPcBoardCodes(Of("mail@xample.com")));
     EXPECT_TRUE(IsUtf8Art(Of("\u2554\u2550\u2557")));
+    EXPECT_TRUE(IsUtf8Art(Of("\u28FF\u2801")));        // braille
+    EXPECT_TRUE(IsUtf8Art(Of("\U0001FB00 sextant")));  // legacy computing
     EXPECT_FALSE(IsUtf8Art(Of("caf\u00e9")));
     EXPECT_FALSE(IsUtf8Art(Of("\xdb\xdb\u2588")));
 }

@@ -56,6 +56,7 @@ struct RecordingSink {
     void Music(const uint8_t* text, int count) { Events.push_back("music " + Bytes(text, count)); }
     void String(const ControlString& s) {
         Events.push_back(std::string("string ") + static_cast<char>(s.Kind) + " " +
+                         (s.Kind == '{' ? std::to_string(s.Slot) + " " : "") +
                          Bytes(s.Bytes, s.Count) + (s.Cut ? " (cut)" : ""));
     }
 };
@@ -153,6 +154,8 @@ TEST(StandardParser, BytesToEvents) {
          {"music L4\r\x1b"
           "C"}},
         {"M with parameters is a sequence", "\x1b[2M", {"sequence 2 M"}},
+        {"music by |", "\x1b[|T120C\x0eX", {"music T120C", "text X"}},
+        {"a font block is a sequence without strings", "\x1b[=44;2{", {"sequence =44,2 {"}},
         {"the end of text inside music",
          "\x1b[MC\x1a"
          "D\x0e",
@@ -165,7 +168,21 @@ TEST(StandardParser, BytesToEvents) {
 }
 
 TEST(StandardParser, ControlStrings) {
+    // A font block's bytes are glyphs, whatever they are: an escape, the end
+    // of text, a bell.
+    std::string block(2048, 'g');
+    block[0] = '\x1b';
+    block[1] = '[';
+    block[100] = '\x1a';
+    block[2047] = '\x07';
     const ParserCase cases[] = {
+        {"a font block of 8 lines",
+         "\x1b[=44;2{" + block + "X",
+         {"string { 44 " + block, "text X"}},
+        {"a font block of 16 lines, slot 255 unless named",
+         "\x1b[={" + std::string(4096, '\0'),
+         {"string { 255 " + std::string(4096, '\0')}},
+        {"a font block of another size is a sequence", "\x1b[=44;3{", {"sequence =44,3 {"}},
         {"OSC to BEL", "\x1b]0;title\x07X", {"string ] 0;title", "text X"}},
         {"DCS to ST", "\x1bPq#1\x1b\\X", {"string P q#1", "text X"}},
         {"APC, PM and SOS",

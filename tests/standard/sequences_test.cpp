@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/unicode_glyphs.h"
 #include "tests/support/machine_fixture.h"
 #include "viewer/ansi/music.h"
 #include "viewer/standard/standard.h"
@@ -142,6 +143,17 @@ TEST(StandardDialect, SequencesToCells) {
         {"\x1b[?7l" + std::string(85, 'A') + "B", 1, 2, ' ', 0x07},
         {"\x1b[?7l\x1b[?7h" + std::string(80, 'A') + "B", 1, 2, 'B', 0x07},
         {"\x1b[?25lA", 1, 1, 'A', 0x07},
+        // The modes of the bright and blink bits: 32 keeps a bright
+        // foreground normal, unless bit 3 picks the bright cells' font (31);
+        // 35 stops the blink, unless bit 7 is a bright background (33); 34's
+        // font is not the card's, the blink stays.
+        {"\x1b[?32h\x1b[1;31mA", 1, 1, 'A', 0x04},
+        {"\x1b[?32h\x1b[?31h\x1b[1;31mA", 1, 1, 'A', 0x0C},
+        {"\x1b[?32h\x1b[1;31mA\x1b[?32lB", 2, 1, 'B', 0x0C},
+        {"\x1b[?35h\x1b[5;44mA", 1, 1, 'A', 0x17},
+        {"\x1b[?35;33h\x1b[5;44mA", 1, 1, 'A', 0x97},
+        {"\x1b[?35h\x1b[5mA\x1b[?35lB", 2, 1, 'B', 0x87},
+        {"\x1b[?34h\x1b[5mA", 1, 1, 'A', 0x87},
         // Sequences the dialect does not know are dropped whole.
         {"\x1b[?1049hA", 1, 1, 'A', 0x07},
         {"\x1b[=5hA", 1, 1, 'A', 0x07},
@@ -378,24 +390,32 @@ TEST(StandardDialect, Osc8LinkOnTheCellsItCovers) {
 }
 
 // UTF-8 text: each character as its code page 437 glyph, however the
-// writes cut it; characters code page 437 lacks and malformed ones as 0xFE.
+// writes cut it; one code page 437 lacks as its glyph of UnicodeGlyphs (the
+// cell's byte its fallback); characters in neither and malformed ones as 0xFE.
 TEST(StandardDialect, Utf8TextAsItsGlyphs) {
+    // A cell expected: below 0x100 that code page 437 byte (and no glyph of
+    // the table), else the table's glyph of that code point.
+    using Cells = std::vector<uint32_t>;
     struct {
         std::string Bytes;
-        std::string Glyphs;  // row 1 from column 1
+        Cells Row;  // row 1 from column 1
     } cases[] = {
         {"A\xe2\x96\x88\xe2\x96\x80\xe2\x96\x84\xe2\x96\x91"
          "B",
-         "A\xdb\xdf\xdc\xb0"
-         "B"},
-        {"\xe2\x94\x80\xe2\x95\x90\xe2\x94\x8c", "\xc4\xcd\xda"},  // box drawing
-        {"caf\xc3\xa9 \xc2\xa3", "caf\x82 \x9c"},
-        {"\xe2\x98\xba", "\x01"},                      // the glyphs of the controls too
-        {"\xe2\x96\x96\xf0\x9f\xac\x80", "\xfe\xfe"},  // a quadrant, a sextant: none
-        {"\xe2\x96X", "\xfeX"},                        // cut short by another byte
-        {"\xc0\xaf\xffZ", "\xfe\xfe\xfeZ"},            // no lead byte of UTF-8
-        {"\xed\xa0\x80", "\xfe"},                      // a surrogate
-        {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", "\xdb\xdb"},
+         {'A', 0xDB, 0xDF, 0xDC, 0xB0, 'B'}},
+        {"\xe2\x94\x80\xe2\x95\x90\xe2\x94\x8c", {0xC4, 0xCD, 0xDA}},  // box drawing
+        {"caf\xc3\xa9 \xc2\xa3", {'c', 'a', 'f', 0x82, ' ', 0x9C}},
+        {"\xe2\x98\xba", {0x01}},  // the glyphs of the controls too
+        // A quadrant, a sextant, braille, a rounded corner, lambda.
+        {"\xe2\x96\x96\xf0\x9f\xac\x80\xe2\xa3\xbf\xe2\x95\xad\xce\xbb",
+         {0x2596, 0x1FB00, 0x28FF, 0x256D, 0x3BB}},
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80x", {0xFE, 0xFE, 'x'}},  // two cells wide: none
+        {"\xe2\x96X", {0xFE, 'X'}},                            // cut short by another byte
+        {"\xc0\xaf\xffZ", {0xFE, 0xFE, 0xFE, 'Z'}},            // no lead byte of UTF-8
+        {"\xed\xa0\x80", {0xFE}},                              // a surrogate
+        {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", {0xDB, 0xDB}},
+        // A glyph's cell written again as a code page 437 one, or erased.
+        {"\xe2\x96\x96\xe2\x96\x96\r\xe2\x96\x88 \x1b[K", {0xDB, ' ', ' '}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));
@@ -404,15 +424,55 @@ TEST(StandardDialect, Utf8TextAsItsGlyphs) {
             StartStandard(StandardState, 24, false, &Music, StandardConventions::Terminal, true);
             Write(std::string_view(c.Bytes).substr(0, split));
             Write(std::string_view(c.Bytes).substr(split));
-            EXPECT_EQ(RowText(1, 1, static_cast<int>(c.Glyphs.size())), c.Glyphs)
-                << "split at " << split;
-            EXPECT_EQ(CharAt(static_cast<int>(c.Glyphs.size()) + 1, 1), ' ');
+            const Canvas& piece = StandardState.Piece;
+            for (size_t x = 0; x < c.Row.size(); x++) {
+                SCOPED_TRACE(testing::Message() << "split at " << split << ", column " << x + 1);
+                const uint16_t glyph =
+                    HasCanvasColours(piece) ? CanvasRowColours(piece, 0)[x].Glyph : 0;
+                if (c.Row[x] < 0x100) {
+                    EXPECT_EQ(CharAt(static_cast<int>(x) + 1, 1), c.Row[x]);
+                    EXPECT_EQ(glyph, 0);
+                } else {
+                    ASSERT_NE(UnicodeGlyphOf(glyph), nullptr);
+                    EXPECT_EQ(UnicodeGlyphOf(glyph)->CodePoint, c.Row[x]);
+                    EXPECT_EQ(CharAt(static_cast<int>(x) + 1, 1), UnicodeGlyphOf(glyph)->Fallback);
+                }
+            }
+            EXPECT_EQ(CharAt(static_cast<int>(c.Row.size()) + 1, 1), ' ');
         }
     }
     // Read as code page 437, the same bytes are their own glyphs.
     Start();
     Write("\xe2\x96\x88");
     EXPECT_EQ(RowText(1, 1, 3), "\xe2\x96\x88");
+}
+
+// The glyphs of the table reach the card beside their cells' colours, wherever
+// a glyph falls: at the end of a row by either wrap and with autowrap off.
+TEST(StandardDialect, UnicodeGlyphsReachTheScreen) {
+    const std::string quadrant = "\xe2\x96\x96";
+    std::string full;
+    for (int i = 0; i < 81; i++) full += quadrant;
+    for (StandardConventions conventions :
+         {StandardConventions::Dos, StandardConventions::Terminal}) {
+        for (bool autowrap : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (conventions == StandardConventions::Dos) << autowrap);
+            PowerOnForTest();
+            StartStandard(StandardState, 24, false, &Music, conventions, true);
+            Write(autowrap ? full : "\x1b[?7l" + full + "x");
+            const Canvas& piece = StandardState.Piece;
+            ASSERT_TRUE(HasCanvasColours(piece));
+            const uint16_t g = FindUnicodeGlyph(0x2596);
+            for (int x = 0; x < 79; x++) EXPECT_EQ(CanvasRowColours(piece, 0)[x].Glyph, g) << x;
+            EXPECT_EQ(CanvasRowColours(piece, 0)[79].Glyph, autowrap ? g : 0);
+            EXPECT_EQ(CanvasRowColours(piece, 1)[0].Glyph, autowrap ? g : 0);
+            ShowStandard(StandardState);
+            const CellColours* screen = TrueColoursAt(CurrentMachine().Video, 0);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen[0].Glyph, g);
+        }
+    }
 }
 
 // OSC 4 sets the piece's text colours in the DAC (6-bit levels), OSC 104
@@ -523,6 +583,136 @@ TEST(StandardDialect, FontUploadAndSelection) {
     }
 }
 
+// The fonts of the kinds of cell: the primary alone is one set of 256
+// glyphs; with ?31h and a bright cells' font of the same height (or the ROM
+// font, which has each), two sets, the bright font second.
+TEST(StandardDialect, FontsOfTheBrightCells) {
+    auto upload = [](int slot, int height, int mark) {
+        std::vector<uint8_t> glyphs(static_cast<size_t>(256) * height, static_cast<uint8_t>(mark));
+        return "\x1bPCTerm:Font:" + std::to_string(slot) + ":" + Base64Of(glyphs) + "\x1b\\";
+    };
+    // Font 43 is all 0x43 dots, 44 0x44, 45 (8 lines) 0x45, 46 (14 lines) 0x46.
+    const std::string fonts =
+        upload(43, 16, 0x43) + upload(44, 16, 0x44) + upload(45, 8, 0x45) + upload(46, 14, 0x46);
+    constexpr int Rom = -1;
+    struct {
+        std::string Bytes;
+        int Characters, Height;  // on the card (0: its own font)
+        int First, Second;       // the sets' fonts: their mark, or Rom
+    } cases[] = {
+        {"\x1b[0;43 D", 256, 16, 0x43, 0},
+        {"\x1b[1;44 D", 0, 0, 0, 0},  // no ?31h: the bright font is not used
+        {"\x1b[?31h\x1b[1;44 D", 512, 16, Rom, 0x44},
+        {"\x1b[1;44 D\x1b[?31h\x1b[0;43 D", 512, 16, 0x43, 0x44},
+        {"\x1b[?31h\x1b[0;43 D", 512, 16, 0x43, Rom},  // the bright cells' font is 0
+        {"\x1b[?31h\x1b[0;46 D", 512, 14, 0x46, Rom},
+        {"\x1b[?31h\x1b[1;45 D", 512, 8, Rom, 0x45},
+        {"\x1b[?31h\x1b[0;43 D\x1b[1;45 D", 256, 16, 0x43, 0},  // heights differ
+        {"\x1b[?31h\x1b[0;43 D\x1b[1;43 D", 256, 16, 0x43, 0},  // the same font
+        {"\x1b[?31h\x1b[1;44 D\x1b[?31l", 0, 0, 0, 0},
+        {"\x1b[0;43 D\x1b[0;26 D", 0, 0, 0, 0},        // 26: code page 437 too
+        {"\x1b[0;43 D\x1b[0;5 D", 256, 16, 0x43, 0},   // not a font here: unchanged
+        {"\x1b[0;43 D\x1b[0;47 D", 256, 16, 0x43, 0},  // an empty slot: unchanged
+        {"\x1b[4;43 D", 0, 0, 0, 0},
+        {"\x1b[2;43 D\x1b[?34h", 0, 0, 0, 0},  // blinking cells' fonts are not the card's
+        {upload(5, 16, 0x05) + "\x1b[0;5 D", 0, 0, 0, 0},  // 0-42 are not for uploads
+    };
+    const CharacterFonts& rom = BiosFonts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Bytes.substr(0, 30)));
+        Start();
+        Write(fonts + c.Bytes + "\x1b[1mB");
+        ShowStandard(StandardState);
+        const VideoUnit& v = CurrentMachine().Video;
+        EXPECT_EQ(v.Font.Height, c.Height);
+        EXPECT_EQ(v.Font.TwoSets, c.Characters == 512);
+        EXPECT_EQ(RowText(1, 1, 2), "B ");
+        EXPECT_EQ(AttrAt(1, 1), 0x0F);
+        const int sets[2] = {c.First, c.Second};
+        for (int set = 0; set < c.Characters / 256; set++) {
+            for (int line : {0, c.Height - 1}) {
+                const uint8_t want = sets[set] != Rom ? static_cast<uint8_t>(sets[set])
+                                     : c.Height == 16 ? rom.Glyphs8x16['B'][line]
+                                     : c.Height == 14 ? rom.Glyphs8x14['B'][line]
+                                                      : rom.Glyphs8x8['B'][line];
+                EXPECT_EQ(v.Font.Glyphs[set * 256 + 'B'][line], want) << set << " " << line;
+            }
+        }
+        RestoreStandardFont(StandardState);
+        EXPECT_EQ(v.Font.Height, 0);
+    }
+}
+
+// The older upload, a font block of raw bytes after CSI = slot ; size {,
+// is read whole as a font, whatever its bytes, and drawn nowhere.
+TEST(StandardDialect, FontBlocks) {
+    for (int size : {0, 1, 2}) {
+        const int height = size == 0 ? 16 : size == 1 ? 14 : 8;
+        std::string glyphs(static_cast<size_t>(256) * height, 'g');
+        glyphs[0] = '\x1b';
+        glyphs[1] = '\x1a';
+        glyphs[static_cast<size_t>('B') * height] = '\x0e';
+        const std::string art = "A\x1b[=50;" + std::to_string(size) + "{" + glyphs + "\x1b[0;50 DB";
+        for (size_t split : {size_t{0}, size_t{5}, art.size() / 2, art.size() - 4}) {
+            SCOPED_TRACE(testing::Message() << size << " split at " << split);
+            Start();
+            Write(std::string_view(art).substr(0, split));
+            Write(std::string_view(art).substr(split));
+            EXPECT_EQ(RowText(1, 1, 3), "AB ");
+            ShowStandard(StandardState);
+            const VideoUnit& v = CurrentMachine().Video;
+            EXPECT_EQ(v.Font.Height, height);
+            EXPECT_EQ(v.Font.Glyphs['B'][0], 0x0E);
+            EXPECT_EQ(v.Font.Glyphs[0][1], 0x1A);
+            RestoreStandardFont(StandardState);
+        }
+    }
+}
+
+// The terminal's sequences that report, query or set what art never shows
+// are dropped whole: nothing on the canvas, the cursor where it was.
+TEST(StandardDialect, QueriesAndReportsDrawNothing) {
+    const std::string sequences[] = {
+        "\x1b[=1n",
+        "\x1b[=2n",
+        "\x1b[5n",
+        "\x1b[6n",
+        "\x1b[255n",
+        "\x1b[c",
+        "\x1b[0c",
+        "\x1b[<0c",
+        "\x1b[?2;1S",
+        "\x1b[0;8*r",
+        "\x1b[*r",
+        "\x1b[?7;25s",
+        "\x1b[?u",
+        "\x1b[=2M",
+        "\x1b[=0M",
+        "\x1b[=255h",
+        "\x1b[=255l",
+        "\x1b[?80h",
+        "\x1b[?6l",
+        "\x1b[=1;3{",
+        "\x1b_SyncTERM:C;L;*\x1b\\",
+        "\x1bPq#0;2;0;0;0#0~~-\x1b\\",
+        "\x1b^privacy\x1b\\",
+        "\x1bXsos\x1b\\",
+        "\x1b[=4l",
+    };
+    for (const std::string& sequence : sequences) {
+        SCOPED_TRACE(testing::PrintToString(sequence));
+        Start();
+        Write("\x1b[3;5HA\x1b[s\x1b[1;1H\x1b[u" + sequence + "B");
+        EXPECT_EQ(RowText(3, 5, 7), "AB ");
+        EXPECT_EQ(AttrAt(6, 3), 0x07);
+        EXPECT_EQ(RowText(1, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(CanvasRows(), 3);
+        EXPECT_EQ(StandardState.FontNumbers[0], 0);
+        EXPECT_FALSE(StandardState.FontChanged);
+        EXPECT_EQ(StandardState.PaletteSet, 0);
+    }
+}
+
 // Control strings of every kind are read to their end and drawn nowhere,
 // however they end and wherever the writes cut them.
 TEST(StandardDialect, ControlStringsLeaveNothingOnTheCanvas) {
@@ -573,6 +763,10 @@ TEST(StandardDialect, PendingWrapOnlyByTheTerminalsConventions) {
         {StandardConventions::Terminal, row + "\bB", 1, 79, 1, 'B'},
         {StandardConventions::Terminal, row + row + "\r\nB", 3, 1, 3, 'B'},
         {StandardConventions::Terminal, "\x1b[?7l" + row + "BC", 1, 80, 1, 'C'},
+        // CSI = 4 h and l turn the pending wrap on and off; CSI = 5 h for good.
+        {StandardConventions::Dos, "\x1b[=4h" + row + "\r\nB", 2, 1, 2, 'B'},
+        {StandardConventions::Terminal, "\x1b[=4l" + row + "\r\nB", 3, 1, 3, 'B'},
+        {StandardConventions::Dos, "\x1b[=5h\x1b[=4l" + row + "\r\nB", 2, 1, 2, 'B'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes.substr(80)));
@@ -593,7 +787,7 @@ TEST(StandardDialect, PendingWrapOnlyByTheTerminalsConventions) {
 // C, so each takes 500 ms of machine time.
 TEST(StandardDialect, MusicIntroducersPlayTheirText) {
     for (const char* music : {"\x1b[MFT120L4C\x0e", "\x1b[MT120L4C\x0e", "\x1b[NT120L4C\x0e",
-                              "\x1b[MBT120L4C\x0e", "\x1b[NFT120L4C\x0e"}) {
+                              "\x1b[MBT120L4C\x0e", "\x1b[NFT120L4C\x0e", "\x1b[|T120L4C\x0e"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(music)));
         Start();
         Write("\x1b[MFT60L1MLP1\x0e");  // some earlier text leaves other settings

@@ -289,6 +289,33 @@ TEST(ViewerInATerminal, APieceWithItsOwnFontIsToldOfOnceAtTheEnd) {
     EXPECT_EQ(s.Output.find(notice, first + 1), std::string::npos);
 }
 
+// UTF-8 art's characters that code page 437 lacks reach the terminal as
+// themselves; those it has go as code page 437's glyphs, as always.
+TEST(ViewerInATerminal, Utf8ArtBeyondCodePage437GoesOutAsItsCharacters) {
+    REQUIRE_PROGRAM("viewer");
+    TempFolder folder;
+    const std::string sextant = "\xf0\x9f\xac\x80", quadrant = "\xe2\x96\x9a",
+                      braille = "\xe2\xa3\xbf", corner = "\xe2\x95\xad";
+    const std::string path = folder.Write(
+        "GLYPHS.ANS", "Art " + sextant + quadrant + braille + corner + "\xe2\x94\x80 end\r\n");
+    PtySession s(ProgramPath("viewer"),
+                 {"--display=terminal", "--clock=virtual", "--speed=full", path},
+                 {"TERM=xterm-256color", "COLORTERM="}, 100, 30);
+    ASSERT_TRUE(s.WaitForText(" end")) << s.ScreenText();
+    EXPECT_NE(s.Output.find(sextant + quadrant + braille + corner + "\xe2\x94\x80 end"),
+              std::string::npos);
+    const std::string row = s.Row(Top);
+    const size_t art = row.find("Art ");
+    ASSERT_NE(art, std::string::npos) << row;
+    // Each one cell wide: the terminal has the rest of the row where it was.
+    EXPECT_EQ(row.substr(art, 4 + sextant.size() + quadrant.size() + braille.size() +
+                                  corner.size() + 3 + 4),
+              "Art " + sextant + quadrant + braille + corner + "\xe2\x94\x80 end");
+    s.Send("\x1b");
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // A 24-bit piece: to a terminal that says it has 24-bit colour, its colours
 // go as written; to one of 256 colours, as the nearest of those; to one of
 // 16, as the nearest of the 16.

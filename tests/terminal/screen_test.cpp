@@ -234,6 +234,35 @@ TEST(TerminalScreenUpdate, LinksGoOutAsOsc8) {
     }
 }
 
+// A cell with a character beyond code page 437 goes out as that character's
+// UTF-8, its byte's glyph never; a change of that character alone is drawn.
+TEST(TerminalScreenUpdate, CharactersBeyondCodePage437GoOutAsUtf8) {
+    const ScreenTerminal t{12, 6, ColourDepth::Sixteen, false};
+    ScreenShown shown;
+    std::string bytes;
+    UpdateScreen(t, Screen(Small, Letters, {}, -1), shown, bytes);
+    ScreenWanted w = Screen(Small, Letters, {}, -1);
+    const struct {
+        int X;
+        uint32_t CodePoint;
+    } cells[] = {{1, 0x1FB00}, {2, 0x2596}, {3, 0x28FF}, {4, 0x256D}};
+    for (const auto& c : cells) {
+        w.Cells[Small.Width + c.X].Char = 0xFE;
+        w.Cells[Small.Width + c.X].CodePoint = c.CodePoint;
+    }
+    bytes.clear();
+    UpdateScreen(t, w, shown, bytes);
+    EXPECT_EQ(bytes, "\x1b[3;4H\xf0\x9f\xac\x80\xe2\x96\x96\xe2\xa3\xbf\xe2\x95\xad");
+    w.Cells[Small.Width + 2].CodePoint = 0x2597;
+    bytes.clear();
+    UpdateScreen(t, w, shown, bytes);
+    EXPECT_EQ(bytes, "\x1b[3;5H\xe2\x96\x97");
+    w.Cells[Small.Width + 2].CodePoint = 0;
+    bytes.clear();
+    UpdateScreen(t, w, shown, bytes);
+    EXPECT_EQ(bytes, "\x1b[3;5H\xe2\x96\xa0");  // 0xFE, code page 437's small square
+}
+
 // Another piece's table of links draws every row again; a table that only
 // grew keeps the rows drawn.
 TEST(TerminalScreenUpdate, AnotherTableOfLinksDrawsAgain) {

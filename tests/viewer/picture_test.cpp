@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/unicode_glyphs.h"
 #include "tests/viewer/picture_compare.h"
 #include "tests/viewer/sauce_helpers.h"
 #include "tests/viewer/viewer_scenario.h"
@@ -82,6 +83,54 @@ TEST(Picture, WholePieceHeightAndBadRequests) {
 
 // A piece in 24-bit and 256 colours is pictured in the colours written,
 // every cell exactly; its thumbnail averages them.
+// A font of 16 lines in base64 whose glyphs' lines are each their own code:
+// "B" (0x42) lights dots 1 and 6 of 8, "A" (0x41) dots 1 and 7.
+std::string CodeFont() {
+    std::string font;
+    for (int c = 0; c < 256; c++) font += std::string(16, static_cast<char>(c));
+    static const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (size_t i = 0; i < font.size(); i += 3) {
+        const uint32_t v = uint32_t{static_cast<uint8_t>(font[i])} << 16 |
+                           uint32_t{static_cast<uint8_t>(font[i + 1])} << 8 |
+                           static_cast<uint8_t>(font[i + 2 < font.size() ? i + 2 : i]);
+        for (int k = 0; k < 4; k++) base64 += Digits[v >> (18 - 6 * k) & 63];
+    }
+    base64.resize(base64.size() - 2);  // 4,096 bytes: the last group holds one
+    return base64;
+}
+
+// The bright cells' own font (?31h, CSI 1;N SP D): the picture draws each
+// bright cell in the uploaded glyph, in its colour without the brightness
+// (?32h), and every other cell in the ROM font.
+TEST(Picture, BrightCellsInTheirOwnFont) {
+    TempFolder folder;
+    const std::string piece = folder.Write(
+        "BRIGHT.ANS",
+        "\x1bPCTerm:Font:43:" + CodeFont() +
+            "\x1b\\\x1b[?31h\x1b[?32h\x1b[1;43 D\x1b[1;37mB\x1b[0;37mB\x1b[1;31mA\r\n");
+    RunResult r = RunProgram("viewer", {"--render=" + folder.Path + "/bright.png", piece});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    Picture p;
+    ASSERT_TRUE(ReadPng(folder.Path + "/bright.png", p));
+    ASSERT_EQ(p.Width, 720);
+    ASSERT_EQ(p.Height, 16);
+    auto at = [&p](int x, int y) {
+        const uint8_t* rgb = &p.Rgb[(static_cast<size_t>(y) * p.Width + x) * 3];
+        return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    };
+    for (int y : {0, 7, 15}) {
+        for (int x = 0; x < 9; x++) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(at(x, y), x == 1 || x == 6 ? 0xAAAAAAu : 0u);       // "B", bright
+            EXPECT_EQ(at(18 + x, y), x == 1 || x == 7 ? 0xAA0000u : 0u);  // "A", bright red
+        }
+    }
+    // The normal "B" between them is the ROM's: no dot in its first line.
+    for (int x = 9; x < 18; x++) EXPECT_EQ(at(x, 0), 0u) << x;
+    EXPECT_EQ(CellColours(p, 1, 0, 9), (std::set<uint32_t>{0x000000, 0xAAAAAA}));
+}
+
 TEST(Picture, TrueColoursAsWritten) {
     TempFolder folder;
     std::string art;
@@ -114,19 +163,8 @@ TEST(Picture, TrueColoursAsWritten) {
     // A piece's own font (a CTerm upload, selected): its picture in it, no
     // base64 anywhere. Every glyph's lines are its own code: "B" is 0x42,
     // dots 1 and 6 of 8.
-    std::string font;
-    for (int c = 0; c < 256; c++) font += std::string(16, static_cast<char>(c));
-    static const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string base64;
-    for (size_t i = 0; i < font.size(); i += 3) {
-        const uint32_t v = uint32_t{static_cast<uint8_t>(font[i])} << 16 |
-                           uint32_t{static_cast<uint8_t>(font[i + 1])} << 8 |
-                           static_cast<uint8_t>(font[i + 2 < font.size() ? i + 2 : i]);
-        for (int k = 0; k < 4; k++) base64 += Digits[v >> (18 - 6 * k) & 63];
-    }
-    base64.resize(base64.size() - 2);  // 4,096 bytes: the last group holds one
     std::string fonted = folder.Write(
-        "FONT.ANS", "\x1bPCTerm:Font:43:" + base64 + "\x1b\\\x1b[0;43 D\x1b[1;37mB\r\n");
+        "FONT.ANS", "\x1bPCTerm:Font:43:" + CodeFont() + "\x1b\\\x1b[0;43 D\x1b[1;37mB\r\n");
     r = RunProgram("viewer", {"--render=" + folder.Path + "/font.png", fonted});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     ASSERT_TRUE(ReadPng(folder.Path + "/font.png", p));
@@ -140,6 +178,45 @@ TEST(Picture, TrueColoursAsWritten) {
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     ASSERT_TRUE(ReadPng(folder.Path + "/thumb.png", p));
     EXPECT_EQ(p.Width, 64);
+}
+
+// UTF-8 art's characters that code page 437 lacks (sextants, quadrants,
+// braille, a rounded corner) are pictured from their glyphs of the table,
+// in the colours written, the ninth dot joining for the block and line ones.
+TEST(Picture, Utf8ArtBeyondCodePage437FromItsGlyphs) {
+    TempFolder folder;
+    const std::string piece =
+        folder.Write("GLYPHS.ANS",
+                     "\x1b[38;2;255;128;0m\xf0\x9f\xac\x80\xf0\x9f\xac\xbb\x1b[0m"
+                     "\xe2\x96\x9a\xe2\xa3\xbf\xe2\xa0\x81\xe2\x95\xad\xe2\x94\x80\r\n");
+    RunResult r = RunProgram("viewer", {"--render=" + folder.Path + "/glyphs.png", piece});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    Picture p;
+    ASSERT_TRUE(ReadPng(folder.Path + "/glyphs.png", p));
+    ASSERT_EQ(p.Height, 16);
+    const struct {
+        uint32_t CodePoint;  // 0: code page 437's own
+        uint32_t Foreground;
+    } cells[] = {{0x1FB00, 0xFF8000}, {0x1FB3B, 0xFF8000}, {0x259A, 0xAAAAAA},
+                 {0x28FF, 0xAAAAAA},  {0x2801, 0xAAAAAA},  {0x256D, 0xAAAAAA}};
+    auto colourAt = [&p](int x, int y) {
+        const uint8_t* c = &p.Rgb[(static_cast<size_t>(y) * p.Width + x) * 3];
+        return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    };
+    for (int column = 0; column < 6; column++) {
+        SCOPED_TRACE(column);
+        const UnicodeGlyph* g = UnicodeGlyphOf(FindUnicodeGlyph(cells[column].CodePoint));
+        ASSERT_NE(g, nullptr);
+        for (int line = 0; line < 16; line++)
+            for (int dot = 0; dot < 9; dot++) {
+                const bool lit = dot < 8 ? (g->Rows[line] & (0x80 >> dot)) != 0
+                                         : g->Joins && (g->Rows[line] & 1);
+                EXPECT_EQ(colourAt(column * 9 + dot, line), lit ? cells[column].Foreground : 0u)
+                    << line << "," << dot;
+            }
+    }
+    // The rounded corner's line goes on into the code page's own.
+    EXPECT_EQ(CellColours(p, 6, 0, 9), (std::set<uint32_t>{0x000000, 0xAAAAAA}));
 }
 
 }  // namespace

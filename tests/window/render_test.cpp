@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/unicode_glyphs.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scenario.h"
 #include "tests/window/picture.h"
@@ -184,6 +185,47 @@ TEST(Screenshot, TrueColoursOfARowShowExactly) {
     EXPECT_EQ(PixelAt(image, 18 + 4, 2 * 16 + 2), TextColour(14));
     CopyToTextRow(3, cells);
     EXPECT_EQ(PixelAt(Screenshot(), 4, 2 * 16 + 2), TextColour(14));
+}
+
+// A cell that names a glyph of UnicodeGlyphs shows it, in the cell's
+// colours: 8 dots of the table's lines, the ninth repeating the eighth for
+// line-drawing and block characters only; a loaded font does not apply to
+// it, whose cells' height its 16 lines are fitted to.
+TEST(Screenshot, GlyphsBeyondCodePage437AreDrawnFromTheirTable) {
+    const uint32_t codePoints[] = {0x1FB3B, 0x28FF, 0x256D, 0x2596};
+    for (int height : {16, 8}) {
+        SCOPED_TRACE(height);
+        PowerOnForTest();
+        SetCursorShape(0x20, 0);
+        std::vector<uint8_t> font(256 * static_cast<size_t>(height), 0xAA);
+        if (height != 16) {
+            ASSERT_TRUE(LoadTextFont(font.data(), 256, height));
+        }
+        uint8_t cells[2 * TextColumns] = {};
+        CellColours colours[TextColumns] = {};
+        for (int x = 0; x < 4; x++) {
+            cells[2 * x] = 0xFE;
+            cells[2 * x + 1] = 0x1F;  // white on blue
+            colours[x].Glyph = FindUnicodeGlyph(codePoints[x]);
+            ASSERT_NE(colours[x].Glyph, 0);
+        }
+        colours[0].Foreground = TrueColourSet | 0xFF8000;
+        CopyToTextRowColours(2, cells, colours);
+        const ScreenImage image = Screenshot();
+        for (int x = 0; x < 4; x++) {
+            SCOPED_TRACE(x);
+            const UnicodeGlyph& g = *UnicodeGlyphOf(colours[x].Glyph);
+            const Colour fg = x == 0 ? Colour{0xFF, 0x80, 0x00} : TextColour(15);
+            for (int line = 0; line < height; line++) {
+                const uint8_t dots = g.Rows[line * 16 / height];
+                for (int dot = 0; dot < 9; dot++) {
+                    const bool lit = dot < 8 ? (dots & (0x80 >> dot)) != 0 : g.Joins && (dots & 1);
+                    EXPECT_EQ(PixelAt(image, x * 9 + dot, height + line), lit ? fg : TextColour(1))
+                        << line << "," << dot;
+                }
+            }
+        }
+    }
 }
 
 TEST(Screenshot, Mode13hIs320x200ThroughTheRowStride) {

@@ -36,6 +36,11 @@ void ShowRevealed(const LoadedPiece& piece, Canvas& shown, size_t& revealed, siz
     std::copy(piece.Cells.Cells.begin() + static_cast<std::ptrdiff_t>(revealed),
               piece.Cells.Cells.begin() + static_cast<std::ptrdiff_t>(cells),
               shown.Cells.begin() + static_cast<std::ptrdiff_t>(revealed));
+    // The cells' true colours and glyphs beyond code page 437 come with them.
+    if (HasCanvasColours(shown))
+        std::copy(piece.Cells.Colours.begin() + static_cast<std::ptrdiff_t>(revealed),
+                  piece.Cells.Colours.begin() + static_cast<std::ptrdiff_t>(cells),
+                  shown.Colours.begin() + static_cast<std::ptrdiff_t>(revealed));
     revealed = cells;
     const int lastRow = cells == 0 ? 0 : static_cast<int>((cells - 1) / shown.Columns);
     ShowCanvasRows(shown, shown.Rows, std::max(0, lastRow - rows + 1), 0, 1, rows);
@@ -48,6 +53,7 @@ void PlayPiece(ViewerStateRecord& v, const LoadedPiece& piece, size_t storedByte
     Canvas shown;
     StartCanvas(shown, piece.Cells.Columns);
     GrowCanvas(shown, piece.Cells.Rows);
+    if (HasCanvasColours(piece.Cells)) UseCanvasColours(shown);
     // The blanks after the last cell the piece drew are no part of what arrives.
     size_t total = piece.Cells.Cells.size();
     while (total > 0 && piece.Cells.Cells[total - 1] == CanvasBlank) total--;

@@ -4,13 +4,15 @@
 // wide as its longest line, at least 80 columns; a line past the widest
 // canvas wraps. A 0x1A at the very end (the DOS end of file) is dropped.
 //
-// A file that is valid UTF-8 and holds box-drawing or block characters was
-// saved from a CP437 piece by a modern editor: it is decoded as UTF-8, each
-// character to its CP437 glyph, and those CP437 lacks to '?'.
+// A file that is valid UTF-8 and holds box-drawing, block, braille or
+// legacy computing characters is art made in a modern editor: it is decoded
+// as UTF-8, each character to its CP437 glyph, else to its glyph of
+// UnicodeGlyphs (the cell's byte its fallback), and those in neither to '?'.
 #include <algorithm>
 #include <vector>
 
 #include "platform/machine/cp437.h"
+#include "platform/unicode_glyphs.h"
 #include "viewer/formats/piece.h"
 #include "viewer/formats/textpen.h"
 
@@ -24,13 +26,17 @@ std::string_view AsText(std::span<const uint8_t> d) {
 }
 
 bool IsArtCharacter(uint32_t c) {
-    return c >= 0x2500 && c <= 0x259F;  // box drawing and block elements
+    return (c >= 0x2500 && c <= 0x259F) ||  // box drawing and block elements
+           (c >= 0x2800 && c <= 0x28FF) ||  // braille
+           (c >= 0x1FB00 && c <= 0x1FBFF);  // legacy computing
 }
 
-// The glyphs of the text, one a character.
-std::vector<uint8_t> DecodeUtf8Glyphs(std::span<const uint8_t> d) {
+// The glyphs of the text, one a character, and beside them (unicode) the
+// number of each one's glyph of UnicodeGlyphs, 0 for its byte's own.
+std::vector<uint8_t> DecodeUtf8Glyphs(std::span<const uint8_t> d, std::vector<uint16_t>& unicode) {
     std::vector<uint8_t> glyphs;
     glyphs.reserve(d.size());
+    unicode.clear();
     std::string_view text = AsText(d);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
@@ -38,7 +44,11 @@ std::vector<uint8_t> DecodeUtf8Glyphs(std::span<const uint8_t> d) {
         int glyph = c.What == Utf8Char::Char ? UnicodeToCp437(c.CodePoint) : -1;
         // Line ends and ASCII stay as they are.
         if (c.What == Utf8Char::Char && c.CodePoint < 0x80) glyph = static_cast<int>(c.CodePoint);
+        const uint16_t beyond =
+            glyph < 0 && c.What == Utf8Char::Char ? FindUnicodeGlyph(c.CodePoint) : 0;
+        if (beyond != 0) glyph = UnicodeGlyphs[beyond - 1].Fallback;
         glyphs.push_back(glyph < 0 ? Unmapped : static_cast<uint8_t>(glyph));
+        unicode.push_back(beyond);
         text.remove_prefix(std::max<size_t>(c.Length, 1));
     }
     return glyphs;
@@ -62,8 +72,9 @@ void LoadPlainText(std::span<const uint8_t> data, const SauceRecord& sauce, Load
     piece.IceColours = sauce.Present && sauce.IceColours;
     piece.LetterWidth = SauceLetterWidth(sauce, 9);
     std::vector<uint8_t> decoded;
+    std::vector<uint16_t> unicode;  // empty, or one for each byte of data
     if (IsUtf8Art(data)) {
-        decoded = DecodeUtf8Glyphs(data);
+        decoded = DecodeUtf8Glyphs(data, unicode);
         data = decoded;
     }
     if (!data.empty() && data.back() == 0x1A) data = data.first(data.size() - 1);
@@ -78,12 +89,13 @@ void LoadPlainText(std::span<const uint8_t> data, const SauceRecord& sauce, Load
     TextPen pen;
     StartPen(pen, piece.Cells, std::clamp(widest, MinColumns, PieceMaxColumns));
     pen.DeferWrap = true;
-    for (uint8_t b : data) {
+    for (size_t i = 0; i < data.size(); i++) {
+        const uint8_t b = data[i];
         if (b == '\n')
             PenNewLine(pen);
         else if (b == '\r')
             PenReturn(pen);
         else
-            PenWrite(pen, b);
+            PenWriteGlyph(pen, b, unicode.empty() ? 0 : unicode[i]);
     }
 }

@@ -175,7 +175,8 @@ void LoadStandard(ArtFile& file, LoadedPiece& piece) {
     piece.Cells = std::move(s->Piece);
     CutCanvas(piece.Cells, StandardRows(*s));
     piece.IceColours = s->IceColours;
-    if (const auto* font = StandardFont(*s)) piece.Font = {font->Height, 256, font->Glyphs};
+    StandardCardFont font = StandardFont(*s);
+    if (font.Characters > 0) piece.Font = {font.Height, font.Characters, std::move(font.Glyphs)};
     // The piece's own colours over the card's 16 (6-bit levels of 0, 85, 170, 255).
     if (s->PaletteSet != 0) {
         piece.Palette.Present = true;

@@ -8,10 +8,20 @@ void StartPen(TextPen& pen, Canvas& cells, int columns) {
 }
 
 void PenWrite(TextPen& pen, uint8_t character) {
+    PenWriteGlyph(pen, character, 0);
+}
+
+void PenWriteGlyph(TextPen& pen, uint8_t character, uint16_t glyph) {
     if (PenExhausted(pen)) return;
     pen.WritesLeft--;
     if (pen.WrapPending) PenNewLine(pen);
-    if (pen.Y < pen.MaxRows) PutCell(*pen.Cells, pen.X, pen.Y, character, pen.Attribute);
+    if (pen.Y < pen.MaxRows) {
+        PutCell(*pen.Cells, pen.X, pen.Y, character, pen.Attribute);
+        if (glyph != 0) {
+            if (!HasCanvasColours(*pen.Cells)) UseCanvasColours(*pen.Cells);
+            CanvasRowColours(*pen.Cells, pen.Y)[pen.X].Glyph = glyph;
+        }
+    }
     if (pen.X + 1 < pen.Cells->Columns)
         pen.X++;
     else if (pen.DeferWrap)

@@ -30,6 +30,9 @@ inline bool PenExhausted(const TextPen& pen) {
 void StartPen(TextPen& pen, Canvas& cells, int columns);
 // Writes a glyph in the pen's attribute and moves on (nothing once exhausted).
 void PenWrite(TextPen& pen, uint8_t character);
+// As PenWrite, the cell showing glyph of UnicodeGlyphs (CellColours::Glyph;
+// 0 for the byte's own) instead: the canvas keeps colours from then on.
+void PenWriteGlyph(TextPen& pen, uint8_t character, uint16_t glyph);
 // Line feed: the start of the next row. Carriage return: the start of this one.
 void PenNewLine(TextPen& pen);
 void PenReturn(TextPen& pen);

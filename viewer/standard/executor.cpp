@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/machine/cp437.h"
+#include "platform/unicode_glyphs.h"
 #include "viewer/colours.h"
 #include "viewer/standard/standard.h"
 
@@ -35,6 +36,9 @@ constexpr uint16_t ReverseBit = 0x0040;
 constexpr uint16_t ConcealedBit = 0x0080;
 constexpr uint16_t BackgroundBits = 0x0F00;
 constexpr int BackgroundShift = 8;
+
+// The first font number an upload may take: 0-42 name the built-in fonts.
+constexpr int FirstUploadSlot = 43;
 
 // SGR 0 and a new piece: light grey on black, no flags.
 constexpr uint16_t DefaultRendition = 0x0007;
@@ -325,7 +329,9 @@ struct CanvasExecutor {
             s.Y++;
     }
 
-    void UpdateAttribute() { s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12]; }
+    void UpdateAttribute() {
+        s.Attribute = Attributes[s.Rendition | unsigned{s.IceColours} << 12] & s.AttributeMask;
+    }
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
@@ -445,17 +451,27 @@ struct CanvasExecutor {
         s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
 
-    // UTF-8 text: each character as its code page 437 glyph, decoded a
+    // UTF-8 text: each character as its code page 437 glyph, or as the glyph
+    // of UnicodeGlyphs it names (the cell's byte its fallback), decoded a
     // buffer at a time; a character cut by the write's end waits for the next.
     [[gnu::noinline]] void Utf8Text(const uint8_t* bytes, int count) {
         uint8_t glyphs[256];
+        uint16_t unicode[256];  // UnicodeGlyphs numbers, 0 for the byte's own glyph
         int n = 0;
-        auto put = [&](uint8_t glyph) {
-            glyphs[n++] = glyph;
-            if (n == sizeof glyphs) {
+        bool anyUnicode = false;
+        auto flush = [&] {
+            if (anyUnicode)
+                DrawUnicodeText(glyphs, unicode, n);
+            else
                 DrawText(glyphs, n);
-                n = 0;
-            }
+            n = 0;
+            anyUnicode = false;
+        };
+        auto put = [&](CellGlyph g) {
+            glyphs[n] = g.Byte;
+            unicode[n++] = g.Unicode;
+            anyUnicode = anyUnicode || g.Unicode != 0;
+            if (n == sizeof glyphs) flush();
         };
         for (int i = 0; i < count; i++) {
             const uint8_t b = bytes[i];
@@ -469,7 +485,7 @@ struct CanvasExecutor {
                     continue;
                 }
                 // The character broke off: it shows as unknown, the byte goes on.
-                put(UnknownGlyph);
+                put({UnknownGlyph});
                 s.Utf8HeldCount = 0;
             }
             const int length = b < 0x80                 ? 1
@@ -478,26 +494,59 @@ struct CanvasExecutor {
                                : b >= 0xF0 && b <= 0xF4 ? 4
                                                         : 0;
             if (length == 1) {
-                put(b);
+                put({b});
             } else if (length == 0) {
-                put(UnknownGlyph);
+                put({UnknownGlyph});
             } else {
                 s.Utf8Held[0] = b;
                 s.Utf8HeldCount = 1;
                 s.Utf8Length = length;
             }
         }
-        if (n > 0) DrawText(glyphs, n);
+        if (n > 0) flush();
     }
 
-    // The glyph of a whole UTF-8 character: its code page 437 byte, or
-    // UnknownGlyph for a character code page 437 lacks or a malformed one.
-    static uint8_t GlyphOf(const uint8_t* bytes, int length) {
+    // What a cell shows for a character: its code page 437 byte, and the
+    // number of its glyph in UnicodeGlyphs (0: the byte's own).
+    struct CellGlyph {
+        uint8_t Byte;
+        uint16_t Unicode = 0;
+    };
+
+    // The glyph of a whole UTF-8 character: its code page 437 byte, else
+    // the glyph of UnicodeGlyphs, else UnknownGlyph (and for a malformed one).
+    static CellGlyph GlyphOf(const uint8_t* bytes, int length) {
         const Utf8Char c =
             DecodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes), length));
-        if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length)) return UnknownGlyph;
-        const int glyph = UnicodeToCp437(c.CodePoint);
-        return glyph < 0 ? UnknownGlyph : static_cast<uint8_t>(glyph);
+        if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length))
+            return {UnknownGlyph};
+        if (const int glyph = UnicodeToCp437(c.CodePoint); glyph >= 0)
+            return {static_cast<uint8_t>(glyph)};
+        const uint16_t unicode = FindUnicodeGlyph(c.CodePoint);
+        if (unicode == 0) return {UnknownGlyph};
+        return {UnicodeGlyphs[unicode - 1].Fallback, unicode};
+    }
+
+    // As DrawText, each cell also naming its glyph of UnicodeGlyphs (0 for
+    // its byte's own) beside its colours, which the canvas keeps from now on.
+    void DrawUnicodeText(const uint8_t* bytes, const uint16_t* unicode, int count) {
+        KeepColours();
+        while (count > 0) {
+            if (s.WrapPending) {
+                s.WrapPending = false;
+                NextLine();
+            }
+            const int n = std::min(count, StandardColumns - s.X);
+            CellColours* colours = ColoursAt(s.X, s.Y);
+            for (int i = 0; i < n; i++) {
+                colours[i] = s.Colours;
+                colours[i].Glyph = unicode[i];
+            }
+            Glyphs(bytes, n);
+            bytes += n;
+            unicode += n;
+            count -= n;
+        }
     }
 
     // A run of glyphs from the cursor on: row by row, wrapping at column 80, or
@@ -571,15 +620,17 @@ struct CanvasExecutor {
     // ---- Control strings -----------------------------------------------------------
 
     // OSC 4 sets text colours of the piece, OSC 104 takes them back to the
-    // card's; a DCS may upload a font; every other string is dropped.
+    // card's; a DCS or a font block may upload a font; every other string is
+    // dropped.
     void String(const ControlString& string) {
         if (string.Cut) return;
         if (string.Kind == ']') OperatingSystemCommand(string.Bytes, string.Count);
         if (string.Kind == 'P') DeviceControlString(string.Bytes, string.Count);
+        if (string.Kind == '{')
+            KeepFont(string.Slot, std::vector<uint8_t>(string.Bytes, string.Bytes + string.Count));
     }
 
-    // "CTerm:Font:N:" and 256 glyphs in base64: 4,096 bytes of 16 lines,
-    // 3,584 of 14 or 2,048 of 8, into slot N (0-255).
+    // "CTerm:Font:N:" and 256 glyphs in base64.
     [[gnu::noinline]] void DeviceControlString(const uint8_t* bytes, int count) {
         constexpr std::string_view Introducer = "CTerm:Font:";
         if (count < static_cast<int>(Introducer.size()) ||
@@ -587,9 +638,15 @@ struct CanvasExecutor {
             return;
         StringReader in{bytes + Introducer.size(), bytes + count};
         const int slot = in.Number();
-        if (slot < 0 || slot > 255 || !in.Skip(':')) return;
+        if (!in.Skip(':')) return;
         std::vector<uint8_t> glyphs;
-        if (!DecodeBase64(in.At, in.End, glyphs)) return;
+        if (DecodeBase64(in.At, in.End, glyphs)) KeepFont(slot, std::move(glyphs));
+    }
+
+    // 256 glyphs, 4,096 bytes of 16 lines, 3,584 of 14 or 2,048 of 8, into
+    // slot 43-255 (the numbers below are the built-in fonts').
+    [[gnu::noinline]] void KeepFont(int slot, std::vector<uint8_t> glyphs) {
+        if (slot < FirstUploadSlot || slot > 255) return;
         const int height = static_cast<int>(glyphs.size() / 256);
         if (glyphs.size() % 256 != 0 || (height != 16 && height != 14 && height != 8)) return;
         auto same = std::find_if(s.Fonts.begin(), s.Fonts.end(),
@@ -597,20 +654,33 @@ struct CanvasExecutor {
         if (same == s.Fonts.end()) same = s.Fonts.insert(s.Fonts.end(), {slot, 0, {}});
         same->Height = height;
         same->Glyphs = std::move(glyphs);
-        if (s.FontSelected == slot) s.FontChanged = true;
+        if (std::find(std::begin(s.FontNumbers), std::end(s.FontNumbers), slot) !=
+            std::end(s.FontNumbers))
+            s.FontChanged = true;
     }
 
-    // CSI 0;N SP D: font N (one the piece uploaded, or 0 for the card's own)
-    // for the screen; the other slots and fonts are not the text screen's.
+    // CSI Ps1;Ps2 SP D: font Ps2 for the cells of kind Ps1 (0 all, 1 bright,
+    // 2 blinking, 3 both): one the piece uploaded, or 0 or 26, the card's own
+    // code page 437. A number naming neither (another code page, an empty
+    // slot) leaves the font as it is.
     void FontSelection(const SequenceParameters& c) {
-        if (c.At(0, 0) != 0) return;
-        const int slot = c.At(1, 0);
-        const bool uploaded = std::any_of(s.Fonts.begin(), s.Fonts.end(),
-                                          [slot](const auto& font) { return font.Slot == slot; });
-        if (!uploaded && slot != 0) return;
-        const int selected = uploaded ? slot : -1;
-        if (selected != s.FontSelected) s.FontChanged = true;
-        s.FontSelected = selected;
+        const int kind = c.At(0, 0), number = c.At(1, 0);
+        if (kind < 0 || kind > 3 || number > 255) return;
+        const bool uploaded =
+            std::any_of(s.Fonts.begin(), s.Fonts.end(),
+                        [number](const auto& font) { return font.Slot == number; });
+        if (!uploaded && number != 0 && number != 26) return;
+        if (number != s.FontNumbers[kind]) s.FontChanged = true;
+        s.FontNumbers[kind] = number;
+    }
+
+    // The modes that choose fonts and colours by the bright and blink bits.
+    void SetAttributeModes() {
+        s.AttributeMask = 0xFF;
+        // Bit 3 still picks the bright cells' font when it has one.
+        if (s.BrightDisabled && !s.BrightFont) s.AttributeMask &= 0xF7;
+        if (s.BlinkDisabled && !s.IceColours) s.AttributeMask &= 0x7F;
+        UpdateAttribute();
     }
 
     [[gnu::noinline]] void OperatingSystemCommand(const uint8_t* bytes, int count) {
@@ -656,7 +726,7 @@ struct CanvasExecutor {
             KeepColours();
             link = CanvasLink(s.Piece, uri);
         }
-        s.Colours.Link = link;
+        s.Colours.Link = static_cast<uint16_t>(link);
     }
 
     // ANSI colour 0-15 set to an 8-bit red, green and blue, or (rgb nullptr)
@@ -879,11 +949,38 @@ struct CanvasExecutor {
             switch (c.Values[i]) {
                 case 7: s.AutoWrap = on; break;
                 case 25: s.CursorVisible = on; break;
+                case 31:
+                    s.FontChanged = s.FontChanged || s.BrightFont != on;
+                    s.BrightFont = on;
+                    SetAttributeModes();
+                    break;
+                case 32:
+                    s.BrightDisabled = on;
+                    SetAttributeModes();
+                    break;
                 case 33:
                     s.IceColours = on;
-                    UpdateAttribute();
+                    SetAttributeModes();
+                    break;
+                case 34: s.BlinkFont = on; break;
+                case 35:
+                    s.BlinkDisabled = on;
+                    SetAttributeModes();
                     break;
                 default: break;
+            }
+        }
+    }
+
+    // CSI = 4 h: the terminal's pending wrap from now on, CSI = 4 l the DOS
+    // console's immediate one again; CSI = 5 h: the pending wrap for good.
+    void SetWrapMode(const SequenceParameters& c, bool on) {
+        for (int i = 0; i < std::min(c.Count, MaxParameters); i++) {
+            const int v = c.Values[i];
+            if (v == 5 && on) s.WrapLocked = true;
+            if ((v == 4 && (on || !s.WrapLocked)) || (v == 5 && on)) {
+                s.Conventions = on ? StandardConventions::Terminal : StandardConventions::Dos;
+                s.PlainText = !s.Utf8 && !on && !HasCanvasColours(s.Piece);
             }
         }
     }
@@ -914,6 +1011,10 @@ struct CanvasExecutor {
         s.WrapPending = false;
         if (marker == '?') {
             if (final == 'h' || final == 'l') SetPrivateMode(c, final == 'h');
+            return;
+        }
+        if (marker == '=') {
+            if (final == 'h' || final == 'l') SetWrapMode(c, final == 'h');
             return;
         }
         if (marker != 0) return;

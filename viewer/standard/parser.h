@@ -1,8 +1,9 @@
 // The standard dialect's parser: bytes in, events out, nothing drawn. It
 // tokenises runs of text, the C0 controls, escape sequences, control
 // sequences (ESC "[": parameters, a private marker, intermediates and the
-// final byte), the music texts of ESC "[M" and ESC "[N" (up to 0x0E), and
-// control strings (OSC, DCS, APC, PM, SOS up to ST or BEL), and calls a sink
+// final byte), the music texts of ESC "[M", ESC "[N" and ESC "[|" (up to
+// 0x0E), control strings (OSC, DCS, APC, PM, SOS up to ST or BEL) and the
+// font blocks that follow ESC "[=" slot ";" size "{", and calls a sink
 // for each. The sink is a template parameter, so each event is a direct
 // call the compiler inlines.
 //
@@ -21,10 +22,12 @@
 //   void Sequence(ControlSequence sequence)          ESC "[" ... final
 //   void Music(const uint8_t* text, int count)       after ESC "[M" up to 0x0E
 //   void String(const ControlString& string)         a whole control string
+//                                                    (or font block)
 //
-// Four states and two for strings: Ground (text), Escape (after ESC),
-// Sequence (after ESC "["), Music, String, and StringEscape (an ESC inside a
-// string); and Ended, once the sink has ended the text. A sequence may be split anywhere across
+// Four states and three for strings: Ground (text), Escape (after ESC),
+// Sequence (after ESC "["), Music, String, StringEscape (an ESC inside a
+// string) and Block (a font block's bytes, counted); and Ended, once the
+// sink has ended the text. A sequence may be split anywhere across
 // writes: the parser keeps its place. A sequence that lies whole in one write, its parameter bytes
 // together, is handed over as those bytes (its lexeme), and its parameters
 // are read from them when the sink first asks: a sink can recognise a
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -51,7 +55,16 @@ inline constexpr int ControlStringLimit = 8192;
 inline constexpr int LexemeBytes = 15;
 inline constexpr int LongestLexeme = 64;
 
-enum class ParseState : uint8_t { Ground, Escape, Sequence, Music, String, StringEscape, Ended };
+enum class ParseState : uint8_t {
+    Ground,
+    Escape,
+    Sequence,
+    Music,
+    String,
+    StringEscape,
+    Block,
+    Ended
+};
 
 struct SequenceParameters {
     int Values[MaxParameters + 1] = {};  // the last place takes those past MaxParameters
@@ -121,10 +134,13 @@ struct ControlSequence {
 };
 
 struct ControlString {
-    uint8_t Kind;  // the byte after ESC: "]" OSC, "P" DCS, "_" APC, "^" PM, "X" SOS
+    // The byte after ESC: "]" OSC, "P" DCS, "_" APC, "^" PM, "X" SOS; or "{"
+    // for a font block (its glyphs, raw).
+    uint8_t Kind;
     const uint8_t* Bytes;
     int Count;
-    bool Cut;  // it held more than ControlStringLimit bytes; the rest were dropped
+    bool Cut;      // it held more than ControlStringLimit bytes; the rest were dropped
+    int Slot = 0;  // a font block's: the slot its glyphs go into
 };
 
 struct ParserState {
@@ -138,6 +154,9 @@ struct ParserState {
     uint8_t StringKind = 0;
     bool StringCut = false;
     int StringLength = 0;
+    // A font block: the bytes still to come, and its slot.
+    int BlockLeft = 0;
+    int BlockSlot = 0;
     uint8_t String[ControlStringLimit];
 };
 
@@ -210,18 +229,41 @@ template <class Sink>
     if (Sink::Controls[b] && !sink.Control(b)) in.Stop();
 }
 
-// A sequence's final byte: its music text begins (ESC "[M" or ESC "[N",
-// bare: with no parameter, marker or intermediate), or the sink has it.
+// ESC "[=" slot ";" size "{": a font block of 4,096 bytes (size 0: 16
+// lines a glyph), 3,584 (1: 14) or 2,048 (2: 8) follows, read as bytes
+// whatever they are; a sequence of another size is the sink's.
+template <class Sink>
+[[gnu::noinline]] ParseState StartFontBlock(ParserState& p, Sink& sink, ControlSequence c) {
+    const SequenceParameters& q = c.Parameters();
+    const int size = q.At(1, 0);
+    const int bytes = size == 0 ? 4096 : size == 1 ? 3584 : size == 2 ? 2048 : 0;
+    if (bytes == 0) {
+        sink.Sequence(c);
+        return ParseState::Ground;
+    }
+    p.StringKind = '{';
+    p.StringLength = 0;
+    p.StringCut = false;
+    p.BlockLeft = bytes;
+    p.BlockSlot = q.At(0, 255);
+    return ParseState::Block;
+}
+
+// A sequence's final byte: its music text begins (ESC "[M", ESC "[N" or
+// ESC "[|", bare: with no parameter, marker or intermediate), a font block
+// begins, or the sink has it.
 template <class Sink>
 [[gnu::always_inline]] inline ParseState EndSequence(ParserState& p, Sink& sink, ControlSequence c,
                                                      bool bare) {
-    if (static_cast<unsigned>(c.Final - 'M') <= 1) [[unlikely]] {
+    if (static_cast<unsigned>(c.Final - 'M') <= 1 || c.Final == '|') [[unlikely]] {
         if (bare) {
             p.StringLength = 0;
             p.StringCut = false;
             return ParseState::Music;
         }
     }
+    if (Sink::ControlStrings && c.Final == '{' && c.Private == '=') [[unlikely]]
+        return StartFontBlock(p, sink, c);
     sink.Sequence(c);
     return ParseState::Ground;
 }
@@ -393,6 +435,19 @@ template <class Sink>
     return ParseState::Music;
 }
 
+// Block: a font block's bytes, as many as it has, each of them a glyph's.
+template <class Sink>
+[[gnu::always_inline]] inline ParseState InBlock(ParserState& p, Sink& sink, Input& in) {
+    const int n = static_cast<int>(std::min<std::ptrdiff_t>(p.BlockLeft, in.End - in.At));
+    std::memcpy(p.String + p.StringLength, in.At, static_cast<size_t>(n));
+    p.StringLength += n;
+    p.BlockLeft -= n;
+    in.At += n;
+    if (p.BlockLeft > 0) return ParseState::Block;
+    sink.String(ControlString{'{', p.String, p.StringLength, false, p.BlockSlot});
+    return ParseState::Ground;
+}
+
 // String: a control string up to ST (ESC "\") or BEL; CAN and SUB cancel it.
 template <class Sink>
 [[gnu::always_inline]] inline ParseState InString(ParserState& p, Sink& sink, Input& in,
@@ -443,6 +498,7 @@ template <class Sink>
             case ParseState::Music: state = InMusic(p, sink, in); break;
             case ParseState::String:
             case ParseState::StringEscape: state = InString(p, sink, in, state); break;
+            case ParseState::Block: state = InBlock(p, sink, in); break;
             case ParseState::Ended: return;
         }
     }

@@ -26,10 +26,47 @@ void ShowPalette(StandardStateRecord& s) {
 
 }  // namespace
 
-const StandardStateRecord::UploadedFont* StandardFont(const StandardStateRecord& s) {
+namespace {
+
+// Font number n: one the piece uploaded, or nullptr for the card's own.
+const StandardStateRecord::UploadedFont* FontNumbered(const StandardStateRecord& s, int n) {
     for (const auto& font : s.Fonts)
-        if (font.Slot == s.FontSelected) return &font;
+        if (font.Slot == n) return &font;
     return nullptr;
+}
+
+// A font's 256 glyphs of the given height onto out: an uploaded one's, or
+// the card's ROM font of that height.
+void AppendGlyphs(const StandardStateRecord::UploadedFont* font, int height,
+                  std::vector<uint8_t>& out) {
+    if (font != nullptr) {
+        out.insert(out.end(), font->Glyphs.begin(), font->Glyphs.end());
+        return;
+    }
+    const CharacterFonts& rom = BiosFonts();
+    const uint8_t* glyphs = height == 8    ? &rom.Glyphs8x8[0][0]
+                            : height == 14 ? &rom.Glyphs8x14[0][0]
+                                           : &rom.Glyphs8x16[0][0];
+    out.insert(out.end(), glyphs, glyphs + 256 * height);
+}
+
+}  // namespace
+
+StandardCardFont StandardFont(const StandardStateRecord& s) {
+    const auto* primary = FontNumbered(s, s.FontNumbers[0]);
+    const auto* bright = s.BrightFont ? FontNumbered(s, s.FontNumbers[1]) : primary;
+    StandardCardFont card;
+    // Two sets when bright cells have a font of their own of the same
+    // height (the ROM font has each height); else the primary alone.
+    const bool two = bright != primary &&
+                     (primary == nullptr || bright == nullptr || primary->Height == bright->Height);
+    if (!two && primary == nullptr) return card;
+    card.Height = primary != nullptr ? primary->Height : bright->Height;
+    card.Characters = two ? 512 : 256;
+    card.Glyphs.reserve(static_cast<size_t>(card.Characters) * card.Height);
+    AppendGlyphs(primary, card.Height, card.Glyphs);
+    if (two) AppendGlyphs(bright, card.Height, card.Glyphs);
+    return card;
 }
 
 void RestoreStandardFont(StandardStateRecord& s) {
@@ -47,8 +84,10 @@ void ShowStandard(StandardStateRecord& s) {
     if (s.PaletteChanged) ShowPalette(s);
     if (s.FontChanged) {
         s.FontChanged = false;
-        if (const auto* font = StandardFont(s)) {
-            s.FontLoaded = LoadTextFont(font->Glyphs.data(), 256, font->Height) || s.FontLoaded;
+        const StandardCardFont font = StandardFont(s);
+        if (font.Characters > 0) {
+            s.FontLoaded =
+                LoadTextFont(font.Glyphs.data(), font.Characters, font.Height) || s.FontLoaded;
         } else {
             RestoreStandardFont(s);
         }

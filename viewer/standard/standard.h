@@ -99,9 +99,10 @@ struct StandardStateRecord {
     // The modes.
     StandardConventions Conventions = StandardConventions::Dos;
     bool WrapPending = false;  // a glyph filled the last column; the next one wraps first
-    // The text is UTF-8: each character is drawn as its code page 437 glyph
-    // (UnknownGlyph where it has none); a character split across writes
-    // waits in Utf8Held.
+    bool WrapLocked = false;   // CSI = 5 h: the terminal's conventions to the end
+    // The text is UTF-8: each character is drawn as its code page 437 glyph,
+    // else as its glyph of UnicodeGlyphs (named in the cell's colours), else
+    // as UnknownGlyph; a character split across writes waits in Utf8Held.
     bool Utf8 = false;
     // Text goes straight into the cells: code page 437, DOS's conventions and
     // no true colours kept.
@@ -125,17 +126,27 @@ struct StandardStateRecord {
     bool PaletteTouched = false;
     Palette CardPalette = {};
 
-    // The fonts the piece uploaded (DCS "CTerm:Font:N:" base64 ST) by slot N,
-    // 256 glyphs of 8, 14 or 16 lines; the one selected (CSI 0;N SP D), or -1
-    // for the card's own. FontChanged: not yet on the card; FontLoaded: the
-    // card shows one of the piece's.
+    // The fonts the piece uploaded (DCS "CTerm:Font:N:" base64 ST) by number
+    // N, 256 glyphs of 8, 14 or 16 lines each.
     struct UploadedFont {
         int Slot = 0;
         int Height = 0;
         std::vector<uint8_t> Glyphs;
     };
     std::vector<UploadedFont> Fonts;
-    int FontSelected = -1;
+    // The font each kind of cell is drawn in (CSI Ps1;Ps2 SP D), by Ps1: 0
+    // every cell, 1 a bright foreground's (with ?31h), 2 a blinking one's
+    // (with ?34h), 3 a bright and blinking one's (with both); each the number
+    // of an uploaded font, or 0 or 26 for the card's own (code page 437).
+    int FontNumbers[4] = {};
+    bool BrightFont = false;      // ?31h: bright cells in font 1
+    bool BlinkFont = false;       // ?34h: blinking cells in font 2 (the card cannot)
+    bool BrightDisabled = false;  // ?32h: a bright foreground keeps the normal colour
+    bool BlinkDisabled = false;   // ?35h: the blink bit neither blinks nor brightens
+    // What the modes leave of each new cell's attribute (bit 3 and bit 7).
+    uint8_t AttributeMask = 0xFF;
+    // FontChanged: not yet on the card; FontLoaded: the card shows a font of
+    // the piece's.
     bool FontChanged = false;
     bool FontLoaded = false;
 
@@ -176,8 +187,15 @@ void ShowStandard(StandardStateRecord& s);
 void RestoreStandardPalette(StandardStateRecord& s);
 // The card's own font again, after a font of the piece's.
 void RestoreStandardFont(StandardStateRecord& s);
-// The font the piece selected last, or nullptr for the card's own.
-const StandardStateRecord::UploadedFont* StandardFont(const StandardStateRecord& s);
+// The glyphs the card shows the piece in: Characters 0 for the card's own
+// font, 256 for one font of the piece's, 512 with the bright cells' font as
+// the second set (attribute bit 3 picks it).
+struct StandardCardFont {
+    int Height = 0;
+    int Characters = 0;
+    std::vector<uint8_t> Glyphs;  // Characters * Height bytes
+};
+StandardCardFont StandardFont(const StandardStateRecord& s);
 // Before a music text is played: the screen as drawn so far, then the tune.
 void PlayStandardMusic(StandardStateRecord& s, const String255& text);
 

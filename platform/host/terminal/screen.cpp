@@ -156,7 +156,10 @@ void PutCell(ScreenUpdate& u, int x, int y, const TerminalCell& c) {
     MoveTo(u, l.Left + x, l.Top + y);
     SetColours(u, c);
     SetLink(u, c.Link);
-    u.Out += Cp437ToUtf8(c.Char);
+    if (c.CodePoint != 0)
+        AppendUtf8(u.Out, c.CodePoint);
+    else
+        u.Out += Cp437ToUtf8(c.Char);
     // In the last column the terminal waits to wrap: where it stands is unsure.
     u.Shown.CursorX = u.Shown.CursorX + 1 < u.Terminal.Columns ? u.Shown.CursorX + 1 : -1;
 }
@@ -223,8 +226,8 @@ uint64_t RowHash(const std::vector<TerminalCell>& cells, int row, int width) {
     uint64_t h = 1469598103934665603ull;
     for (int x = 0; x < width; x++) {
         const TerminalCell& c = cells[static_cast<size_t>(row) * width + x];
-        for (uint64_t part :
-             {uint64_t{c.Char} << 1 | c.Blink, uint64_t{c.Fg}, uint64_t{c.Bg}, uint64_t{c.Link}})
+        for (uint64_t part : {uint64_t{c.Char} << 1 | c.Blink | uint64_t{c.CodePoint} << 9,
+                              uint64_t{c.Fg}, uint64_t{c.Bg}, uint64_t{c.Link}})
             h = (h ^ part) * 1099511628211ull;
     }
     return h;

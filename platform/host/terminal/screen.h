@@ -18,6 +18,9 @@ struct TerminalCell {
     uint32_t Fg = 0;  // colours as the depth in use codes them (ColourCode)
     uint32_t Bg = 0;
     uint32_t Link = 0;  // 0, or n for ScreenWanted::Links[n - 1]
+    // 0, or the character sent instead of Char's glyph (one a terminal shows
+    // one cell wide: UTF-8 art's characters that code page 437 lacks).
+    uint32_t CodePoint = 0;
     bool operator==(const TerminalCell&) const = default;
 };
 

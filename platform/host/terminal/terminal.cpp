@@ -40,6 +40,7 @@
 #include "platform/host/terminal/screen.h"
 #include "platform/host/window/audio.h"
 #include "platform/machine/pckeys.h"
+#include "platform/unicode_glyphs.h"
 
 // After the system headers: term.h defines a macro for every capability name.
 #include <term.h>
@@ -184,19 +185,22 @@ void ComposeText(TerminalState& t, const VideoUnit& v) {
         const TextCell& cell = CellAt(v, column, i / TextColumns);
         uint32_t fg = colours[cell.Attr & 15];
         uint32_t bg = colours[cell.Attr >> 4 & (v.BlinkEnabled ? 7 : 15)];
-        uint32_t link = 0;
-        // The card's true colours: as 24-bit colour, or the nearest the terminal has.
+        uint32_t link = 0, codePoint = 0;
+        // The card's true colours: as 24-bit colour, or the nearest the terminal has;
+        // a glyph beyond code page 437 as its character.
         if (trueColours != nullptr) {
             const CellColours& c = trueColours[column];
             if (c.Foreground & TrueColourSet) fg = TrueColourCode(t, c.Foreground);
             if (c.Background & TrueColourSet) bg = TrueColourCode(t, c.Background);
             link = c.Link;
+            if (const UnicodeGlyph* g = UnicodeGlyphOf(c.Glyph)) codePoint = g->CodePoint;
         }
         // Blanks differ only in their background.
         t.Wanted.Cells[i] =
-            IsBlankGlyph(cell.Char)
+            IsBlankGlyph(cell.Char) && codePoint == 0
                 ? TerminalCell{' ', false, 0, bg, link}
-                : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0, fg, bg, link};
+                : TerminalCell{cell.Char, v.BlinkEnabled && (cell.Attr & 0x80) != 0, fg, bg, link,
+                               codePoint};
     }
     if (t.Wanted.LinksVersion != v.LinksVersion) {
         t.Wanted.Links = v.Links;
