@@ -340,7 +340,7 @@ struct CanvasExecutor {
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
-    void UpdateColours() {
+    [[gnu::always_inline]] void UpdateColours() {
         CellColours c{s.ForegroundRgb, s.BackgroundRgb, s.Colours.Link};
         if (s.Rendition & ReverseBit) std::swap(c.Foreground, c.Background);
         if (s.Rendition & ConcealedBit) c.Foreground = c.Background;
@@ -364,6 +364,21 @@ struct CanvasExecutor {
     // longer ones apart, so that the parser's loop keeps its registers.
     [[gnu::always_inline]] void Text(const uint8_t* __restrict bytes, int count) {
         if (!s.PlainText) [[unlikely]] {
+            // A short run of a piece in true colours: its cells and their colours.
+            if (s.ColourText && count <= 4 && s.X + count < StandardColumns) {
+                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + s.X;
+                const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
+                const CellColours colours = s.Colours;
+                uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+                CellColours* __restrict kept = s.Piece.Colours.data() + at;
+                for (int i = 0; i < count; i++) {
+                    cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                    kept[i] = colours;
+                }
+                s.RowDrawn = true;
+                s.X += count;
+                return;
+            }
             OtherText(bytes, count);
             return;
         }
@@ -422,7 +437,11 @@ struct CanvasExecutor {
                 NextLine();
             }
             const int n = std::min(count, StandardColumns - s.X);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), n, s.Colours);
+            if (HasCanvasColours(s.Piece)) {
+                // A copy, which the stores cannot change, rather than read again for each cell.
+                const CellColours colours = s.Colours;
+                std::fill_n(ColoursAt(s.X, s.Y), n, colours);
+            }
             Glyphs(bytes, n);
             bytes += n;
             count -= n;
@@ -430,9 +449,11 @@ struct CanvasExecutor {
     }
 
     // From now on the canvas keeps true colours beside its cells.
-    void KeepColours() {
-        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
+    [[gnu::always_inline]] void KeepColours() {
+        if (HasCanvasColours(s.Piece)) return;
+        UseCanvasColours(s.Piece);
         s.PlainText = false;
+        s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
 
     // UTF-8 text: each character as its code page 437 glyph, or as the glyph
@@ -858,8 +879,9 @@ struct CanvasExecutor {
     }
 
     // The true colours of a colour sequence, its rendition applied: once one
-    // is set, the canvas keeps them from then on.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
+    // is set, the canvas keeps them from then on. Inline, apart from the 16
+    // colours' path: a call's set-up would be on that path.
+    [[gnu::always_inline]] void ApplyTrueColours(const SgrEffect& effect) {
         s.ForegroundRgb =
             effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
         s.BackgroundRgb =
@@ -886,13 +908,19 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
-            FoldLexeme(parameters, lexeme, n);
-            place.Effect = RenditionEffect(parameters);
-            place.Length = static_cast<uint8_t>(n);
-            std::memcpy(place.Lexeme, lexeme, n);
-        }
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n))
+            KeepLongShortcut(place, lexeme, n, parameters);
         Apply(place.Effect);
+    }
+
+    // Apart, so that the lookup above needs few registers.
+    [[gnu::noinline]] static void KeepLongShortcut(LongRenditionShortcut& place,
+                                                   const uint8_t* lexeme, int n,
+                                                   SequenceParameters& parameters) {
+        FoldLexeme(parameters, lexeme, n);
+        place.Effect = RenditionEffect(parameters);
+        place.Length = static_cast<uint8_t>(n);
+        std::memcpy(place.Lexeme, lexeme, n);
     }
 
     // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a

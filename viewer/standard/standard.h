@@ -107,6 +107,9 @@ struct StandardStateRecord {
     // Text goes straight into the cells: code page 437, DOS's conventions and
     // no true colours kept.
     bool PlainText = true;
+    // Text goes straight into the cells and their true colours: code page
+    // 437, DOS's conventions, true colours kept.
+    bool ColourText = false;
     uint8_t Utf8Held[4] = {};
     int Utf8HeldCount = 0, Utf8Length = 0;
     bool AutoWrap = true;
