@@ -914,9 +914,8 @@ struct CanvasExecutor {
     }
 
     // Apart, so that the lookup above needs few registers.
-    [[gnu::noinline]] static void KeepLongShortcut(LongRenditionShortcut& place,
-                                                   const uint8_t* lexeme, int n,
-                                                   SequenceParameters& parameters) {
+    [[gnu::noinline]] void KeepLongShortcut(LongRenditionShortcut& place, const uint8_t* lexeme,
+                                            int n, SequenceParameters& parameters) const {
         FoldLexeme(parameters, lexeme, n);
         place.Effect = RenditionEffect(parameters);
         place.Length = static_cast<uint8_t>(n);
