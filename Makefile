@@ -14,7 +14,7 @@ RUN_PACKAGES = build-essential cmake pkg-config libncurses-dev libsdl2-dev libfr
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libvterm-dev \
                 xvfb xauth clang clang-tidy clang-format libclang-rt-dev file lintian \
                 desktop-file-utils appstream man-db libarchive-tools ansilove jlha-utils \
-                libxml2-utils shared-mime-info libxml2-dev time
+                libxml2-utils shared-mime-info libxml2-dev time libxtst-dev
 
 # What the browser build and its tests add (the tests' npm packages are in
 # tests/web/package.json; npm itself comes with some builds of nodejs).

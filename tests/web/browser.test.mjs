@@ -411,6 +411,94 @@ describe("the page as a person uses it", () => {
   });
 });
 
+describe("links in a piece", () => {
+  // A piece made for a terminal with an https link over columns 0-9 of row
+  // 0, a javascript: one over columns 24-33 (never a link) and a mailto: one
+  // over columns 70-77 of row 4; each link's cells have a background of
+  // their own to tell when the piece is shown.
+  const Https = "https://example.org/a?b=1&c=$(id)'", Mail = "mailto:someone@example.org";
+  const Piece = (first, second) =>
+    `\x1b[0;1;37;44m\x1b]8;;${first}\x1b\\LINK HERE!\x1b]8;;\x1b\\\x1b[0;36m  plain text  ` +
+    "\x1b[0;1;33;45m\x1b]8;;javascript:alert(1)\x1b\\EVIL LINK!\x1b]8;;\x1b\\\x1b[0m\r\n" +
+    "\r\n\r\n\x1b[0;32mThe line below is linked at its right end.\r\n" +
+    `\x1b[70C\x1b[0;1;37;41m\x1b]8;;${second}\x1b\\MAIL ME!\x1b]8;;\x1b\\\x1b[0m\r\nend\r\n`;
+
+  // The page with the piece shown (the links' backgrounds on the canvas),
+  // and a click on a cell at its place in the canvas's box on the page.
+  async function ShowPiece(name, bytes, viewport, rows, options = "") {
+    const folder = path.join(site, "packs", name);
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, "LINK.ANS"), bytes, "latin1");
+    const page = await chromium.browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(server.url + `?program=viewer&clock=virtual&pack=packs/${name}/&piece=LINK.ANS${options}`);
+    await page.waitForFunction(rows => {
+      const c = document.getElementById("screen");
+      // The bottom right dot of a cell, which no letter of the piece covers.
+      const at = (column, row) => c.getContext("2d").getImageData(
+        (column + 1) * c.width / 80 - 1, (row + 1) * c.height / rows - 1, 1, 1).data;
+      const [blue, red] = [at(0, 0), at(70, 4)];
+      return blue[2] > 150 && blue[0] < 50 && red[0] > 150 && red[2] < 50;
+    }, {}, rows);
+    const click = async (column, row, modifier) => {
+      const box = await page.evaluate(() => {
+        const r = document.getElementById("screen").getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      });
+      const x = box.left + (column + 0.5) * box.width / 80, y = box.top + (row + 0.5) * box.height / rows;
+      if (modifier) await page.keyboard.down(modifier);
+      await page.mouse.click(x, y);
+      if (modifier) await page.keyboard.up(modifier);
+    };
+    return { page, click };
+  }
+
+  const layouts = [
+    { name: "a canvas twice the picture's size", viewport: { width: 1600, height: 1300 }, rows: 25 },
+    { name: "a canvas smaller than the picture, 50 rows", viewport: { width: 520, height: 800 },
+      rows: 50, options: "&lines=50" },
+    { name: "8-dot letters on a screen of 2 pixels a point",
+      viewport: { width: 1000, height: 800, deviceScaleFactor: 2 }, rows: 25, options: "&adapter=ega" },
+  ];
+  for (const layout of layouts)
+    test(`Ctrl or Cmd and a click open a linked cell's URI and nothing else does: ${layout.name}`, async () => {
+      const { page, click } = await ShowPiece("links", Piece(Https, Mail), layout.viewport, layout.rows,
+                                              layout.options);
+      await page.evaluate(() => {
+        window.opened = [];
+        window.open = (...args) => { window.opened.push(args); return null; };
+      });
+      await click(9, 0, null);        // the link without a modifier
+      await click(10, 0, "Control");  // beside it
+      await click(28, 0, "Control");  // the javascript: text
+      await click(69, 4, "Control");  // beside the mail link, left
+      await click(78, 4, "Meta");     // and right
+      await click(70, 3, "Control");  // above it
+      await click(70, 5, "Meta");     // below it
+      await click(70, 4, "Control");  // the mail link's first cell
+      await click(0, 0, "Meta");      // the first link's first cell
+      await click(9, 0, "Shift");     // not a modifier that opens
+      const opened = await page.evaluate(() => window.opened);
+      const problems = await page.evaluate(() => window.morvik.error);
+      await page.close();
+      assert.equal(problems, "");
+      assert.deepEqual(opened, [[Mail, "_blank", "noopener"], [Https, "_blank", "noopener"]]);
+    });
+
+  test("the link opens in a tab of its own that cannot reach the page", async () => {
+    fs.writeFileSync(path.join(site, "opened.html"), "<!doctype html><title>opened</title>");
+    const uri = server.url + "opened.html?from=link";
+    const { page, click } = await ShowPiece("link-tab", Piece(uri, Mail), { width: 1000, height: 800 }, 25);
+    const tab = chromium.browser.waitForTarget(t => t.url() === uri, { timeout: 10000 });
+    await click(3, 0, "Control");
+    const opened = await (await tab).page();
+    await opened.waitForFunction(() => document.readyState === "complete");
+    assert.equal(await opened.evaluate(() => window.opener), null);
+    await opened.close();
+    await page.close();
+  });
+});
+
 describe("on a phone", () => {
   const Phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 

@@ -1,7 +1,8 @@
 // The window on a real X server (a private Xvfb): a display that does not
-// answer gives no invisible window, and a server that dies or a window
+// answer gives no invisible window, a server that dies or a window
 // destroyed from outside ends the run in its orderly way, with the outputs
-// written.
+// written, and a link is opened by a Ctrl+click sent as the X server's own
+// pointer and key events (XTest).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -24,6 +25,8 @@
 // After the others: Xlib defines macros such as None and Status.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -79,15 +82,18 @@ struct Program {
         std::vector<char*> cargv, cenv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
-        // The test's own environment without its display settings, then the case's.
+        // The test's own environment without its display settings and the
+        // variables the case sets, then the case's.
         std::vector<std::string> env;
         for (char** e = environ; *e; e++) {
             std::string v = *e;
-            bool display = false;
+            bool dropped = false;
             for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
                                      "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER="})
-                display = display || v.rfind(name, 0) == 0;
-            if (!display) env.push_back(v);
+                dropped = dropped || v.rfind(name, 0) == 0;
+            for (const std::string& set : environment)
+                dropped = dropped || v.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
+            if (!dropped) env.push_back(v);
         }
         env.insert(env.end(), environment.begin(), environment.end());
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -158,6 +164,54 @@ void ExpectWholeWav(const std::string& path) {
     };
     EXPECT_EQ(le32(4), wav.size() - 8);
     EXPECT_EQ(le32(40), wav.size() - 44);
+}
+
+// The viewer's window as the X server has it: where it stands on the root
+// and its size.
+struct PlacedWindow {
+    ::Window Id = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+PlacedWindow ViewerWindow(Display* d) {
+    PlacedWindow found;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; i++) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            found = {children[i], a.x, a.y, a.width, a.height};
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A left click at x, y of the window, Ctrl held through it or not, as the
+// X server's own pointer and keyboard events.
+void Click(Display* d, const PlacedWindow& w, int x, int y, bool ctrl) {
+    const KeyCode control = XKeysymToKeycode(d, XK_Control_L);
+    XTestFakeMotionEvent(d, DefaultScreen(d), w.X + x, w.Y + y, CurrentTime);
+    if (ctrl) XTestFakeKeyEvent(d, control, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    if (ctrl) XTestFakeKeyEvent(d, control, False, CurrentTime);
+    XSync(d, False);
+}
+
+void PressKey(Display* d, KeySym key) {
+    const KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
+// The lines of a file, none when it is not there.
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadWhole(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace
@@ -231,4 +285,95 @@ TEST(WindowOnX, TheWindowHasTheDesktopEntrysClassAndNamesTheFolder) {
     ASSERT_NE(at, std::string::npos);
     std::string wmClass = entry.substr(at + 15, entry.find('\n', at) - at - 15);
     EXPECT_EQ(found, std::vector<std::string>{wmClass + " viewer - winter96"});
+}
+
+// A piece made for a terminal with three OSC 8 links: an https one over
+// columns 0-9 of row 0 (with a shell's metacharacters, which must reach the
+// opener as they stand), a javascript: one over columns 24-33, which never
+// becomes a link, and a mailto: one over columns 70-77 of row 4.
+const char LinkedPiece[] =
+    "\x1b[0;1;37;44m\x1b]8;;https://example.org/a?b=1&c=$(id)'\x1b\\LINK HERE!\x1b]8;;\x1b\\"
+    "\x1b[0;36m  plain text  "
+    "\x1b[0;1;33;45m\x1b]8;;javascript:alert(1)\x1b\\EVIL LINK!\x1b]8;;\x1b\\\x1b[0m\r\n"
+    "\r\n\r\n\x1b[0;32mThe line below is linked at its right end.\r\n"
+    "\x1b[70C\x1b[0;1;37;41m\x1b]8;;mailto:someone@example.org\x1b\\MAIL ME!\x1b]8;;\x1b\\"
+    "\x1b[0m\r\nend\r\n";
+
+// Ctrl+click on a linked cell runs the desktop's opener (here a stand-in
+// first on PATH that writes down its arguments) once, with the URI as its
+// one argument; a plain click, a click beside the link, and a click on the
+// javascript: text open nothing. The cells are found from the screen's
+// place in the window, in each letter width, row count and window shape.
+TEST(WindowOnX, ACtrlClickOnALinkedCellOpensItsUriAndNothingElseOpensAnything) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Options;
+        int WindowWidth, WindowHeight;  // resized to this, or 0: as the window opened
+        struct {
+            int x, y, w, h;
+        } Screen;  // where the screen then stands in the window
+        int Rows;
+    };
+    const Case cases[] = {
+        {"9-dot letters, 25 rows", {}, 0, 0, {0, 0, 720, 540}, 25},
+        {"8-dot letters", {"--adapter=ega"}, 0, 0, {0, 0, 640, 480}, 25},
+        {"50 rows, a wide window", {"--lines=50"}, 1000, 600, {140, 30, 720, 540}, 50},
+        {"a tall window smaller than the picture", {}, 600, 700, {0, 125, 600, 450}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        XServer x;
+        ASSERT_FALSE(x.Name.empty()) << "Xvfb did not start";
+        TempFolder out;
+        const std::string piece = out.Write("LINK.ANS", LinkedPiece),
+                          ready = out.Path + "/ready.json", opened = out.Path + "/opened";
+        out.Write("bin/xdg-open",
+                  "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                  "printf '%s\\n' \"$line\" >> '" +
+                      opened + "'\n");
+        ASSERT_EQ(chmod((out.Path + "/bin/xdg-open").c_str(), 0755), 0);
+        std::vector<std::string> args = {"--display=window", "--clock=virtual", "--no-config",
+                                         "--keys=+3000 snap:" + ready};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.push_back(piece);
+        Program p(args, {"DISPLAY=" + x.Name, "PATH=" + out.Path + "/bin:" + getenv("PATH")});
+        ASSERT_TRUE(WaitFor([&] { return Exists(ready); })) << "the piece was never shown";
+        Display* d = XOpenDisplay(x.Name.c_str());
+        ASSERT_NE(d, nullptr);
+        PlacedWindow w = ViewerWindow(d);
+        ASSERT_NE(w.Id, 0u);
+        if (c.WindowWidth) {
+            XResizeWindow(d, w.Id, c.WindowWidth, c.WindowHeight);
+            XSync(d, False);
+            ASSERT_TRUE(WaitFor([&] {
+                w = ViewerWindow(d);
+                return w.Width == c.WindowWidth && w.Height == c.WindowHeight;
+            }));
+        }
+        EXPECT_EQ(w.Width, c.Screen.x * 2 + c.Screen.w);
+        EXPECT_EQ(w.Height, c.Screen.y * 2 + c.Screen.h);
+        // The middle of a cell (0-based column and row).
+        auto click = [&](int column, int row, bool ctrl) {
+            Click(d, w, c.Screen.x + (2 * column + 1) * c.Screen.w / 160,
+                  c.Screen.y + (2 * row + 1) * c.Screen.h / (2 * c.Rows), ctrl);
+        };
+        click(9, 0, false);  // the link, no Ctrl
+        click(10, 0, true);  // beside it
+        click(28, 0, true);  // the javascript: text
+        click(69, 4, true);  // beside the mail link, left
+        click(78, 4, true);  // and right
+        click(70, 3, true);  // above it
+        click(70, 5, true);  // below it
+        click(70, 4, true);  // the mail link's first cell
+        EXPECT_TRUE(WaitFor([&] { return !LinesOf(opened).empty(); })) << "nothing was opened";
+        click(0, 0, true);  // the first link's first cell
+        EXPECT_TRUE(WaitFor([&] { return LinesOf(opened).size() >= 2; }));
+        PressKey(d, XK_Escape);  // to the list
+        PressKey(d, XK_Escape);  // and out
+        XCloseDisplay(d);
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr;
+        EXPECT_EQ(LinesOf(opened),
+                  (std::vector<std::string>{"1|mailto:someone@example.org",
+                                            "1|https://example.org/a?b=1&c=$(id)'"}));
+    }
 }

@@ -37,9 +37,6 @@ constexpr uint16_t ConcealedBit = 0x0080;
 constexpr uint16_t BackgroundBits = 0x0F00;
 constexpr int BackgroundShift = 8;
 
-// The first font number an upload may take: 0-42 name the built-in fonts.
-constexpr int FirstUploadSlot = 43;
-
 // SGR 0 and a new piece: light grey on black, no flags.
 constexpr uint16_t DefaultRendition = 0x0007;
 
@@ -131,15 +128,23 @@ uint32_t TrueColourOf(int r, int g, int b) {
 // 38;5;n or 38;2;r;g;b (the same after 48) from parameter i, the 38 or 48:
 // the nearest of the 16 colours, or -1 for none, and the true colour (0 for
 // one of the 16 themselves, 38;5;0-15); last is the last parameter it used.
-int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb) {
+// The 256 colours are xterm's, or table's (0xRRGGBB) when a piece set its own.
+int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb,
+                   const uint32_t* table) {
     int kind = c.At(i + 1, -1);
     rgb = 0;
     if (kind == 5) {
         last = i + 2;
         int n = c.At(i + 2, -1);
         if (n < 0 || n > 255) return -1;
-        if (n >= 16) rgb = TrueColourSet | RgbOf256[n];
-        return NearestOf256[n];
+        if (n < 16 || table == nullptr) {
+            if (n >= 16) rgb = TrueColourSet | RgbOf256[n];
+            return NearestOf256[n];
+        }
+        const uint32_t v = table[n];
+        rgb = TrueColourSet | v;
+        return NearestScreenColour(static_cast<int>(v >> 16), static_cast<int>(v >> 8 & 255),
+                                   static_cast<int>(v & 255));
     }
     if (kind == 2) {
         last = i + 4;
@@ -335,7 +340,7 @@ struct CanvasExecutor {
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
-    void UpdateColours() {
+    [[gnu::always_inline]] void UpdateColours() {
         CellColours c{s.ForegroundRgb, s.BackgroundRgb, s.Colours.Link};
         if (s.Rendition & ReverseBit) std::swap(c.Foreground, c.Background);
         if (s.Rendition & ConcealedBit) c.Foreground = c.Background;
@@ -359,6 +364,21 @@ struct CanvasExecutor {
     // longer ones apart, so that the parser's loop keeps its registers.
     [[gnu::always_inline]] void Text(const uint8_t* __restrict bytes, int count) {
         if (!s.PlainText) [[unlikely]] {
+            // A short run of a piece in true colours: its cells and their colours.
+            if (s.ColourText && count <= 4 && s.X + count < StandardColumns) {
+                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + s.X;
+                const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
+                const CellColours colours = s.Colours;
+                uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+                CellColours* __restrict kept = s.Piece.Colours.data() + at;
+                for (int i = 0; i < count; i++) {
+                    cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                    kept[i] = colours;
+                }
+                s.RowDrawn = true;
+                s.X += count;
+                return;
+            }
             OtherText(bytes, count);
             return;
         }
@@ -417,7 +437,11 @@ struct CanvasExecutor {
                 NextLine();
             }
             const int n = std::min(count, StandardColumns - s.X);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), n, s.Colours);
+            if (HasCanvasColours(s.Piece)) {
+                // A copy, which the stores cannot change, rather than read again for each cell.
+                const CellColours colours = s.Colours;
+                std::fill_n(ColoursAt(s.X, s.Y), n, colours);
+            }
             Glyphs(bytes, n);
             bytes += n;
             count -= n;
@@ -425,9 +449,11 @@ struct CanvasExecutor {
     }
 
     // From now on the canvas keeps true colours beside its cells.
-    void KeepColours() {
-        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
+    [[gnu::always_inline]] void KeepColours() {
+        if (HasCanvasColours(s.Piece)) return;
+        UseCanvasColours(s.Piece);
         s.PlainText = false;
+        s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
 
     // UTF-8 text: each character as its code page 437 glyph, or as the glyph
@@ -633,7 +659,7 @@ struct CanvasExecutor {
     // 256 glyphs, 4,096 bytes of 16 lines, 3,584 of 14 or 2,048 of 8, into
     // slot 43-255 (the numbers below are the built-in fonts').
     [[gnu::noinline]] void KeepFont(int slot, std::vector<uint8_t> glyphs) {
-        if (slot < FirstUploadSlot || slot > 255) return;
+        if (slot < FirstUploadedFont || slot > 255) return;
         const int height = static_cast<int>(glyphs.size() / 256);
         if (glyphs.size() % 256 != 0 || (height != 16 && height != 14 && height != 8)) return;
         auto same = std::find_if(s.Fonts.begin(), s.Fonts.end(),
@@ -647,16 +673,16 @@ struct CanvasExecutor {
     }
 
     // CSI Ps1;Ps2 SP D: font Ps2 for the cells of kind Ps1 (0 all, 1 bright,
-    // 2 blinking, 3 both): one the piece uploaded, or 0 or 26, the card's own
-    // code page 437. A number naming neither (another code page, an empty
-    // slot) leaves the font as it is.
+    // 2 blinking, 3 both): one the piece uploaded, or a built-in one this
+    // machine has. A number naming neither (an empty slot, a font of another
+    // computer) leaves the font as it is.
     void FontSelection(const SequenceParameters& c) {
         const int kind = c.At(0, 0), number = c.At(1, 0);
         if (kind < 0 || kind > 3 || number > 255) return;
         const bool uploaded =
             std::any_of(s.Fonts.begin(), s.Fonts.end(),
                         [number](const auto& font) { return font.Slot == number; });
-        if (!uploaded && number != 0 && number != 26) return;
+        if (!uploaded && BuiltInFontCodePage(number) == 0) return;
         if (number != s.FontNumbers[kind]) s.FontChanged = true;
         s.FontNumbers[kind] = number;
     }
@@ -716,12 +742,20 @@ struct CanvasExecutor {
         s.Colours.Link = static_cast<uint16_t>(link);
     }
 
-    // ANSI colour 0-15 set to an 8-bit red, green and blue, or (rgb nullptr)
-    // back to the card's; colour -1: all of them back.
+    // ANSI colour 0-255 set to an 8-bit red, green and blue, or (rgb nullptr)
+    // back to the card's (0-15) or xterm's (16-255); colour -1: all of them back.
     void SetPaletteEntry(int colour, const uint8_t* rgb) {
         if (colour == -1) {
             s.PaletteChanged = s.PaletteChanged || s.PaletteSet != 0;
             s.PaletteSet = 0;
+            if (!s.Table256.empty()) {
+                s.Table256.clear();
+                ForgetColourSequences();
+            }
+            return;
+        }
+        if (colour >= 16 && colour <= 255) {
+            SetTableEntry(colour, rgb);
             return;
         }
         if (colour < 0 || colour > 15) return;
@@ -733,6 +767,23 @@ struct CanvasExecutor {
             for (int k = 0; k < 3; k++) s.PaletteRgb[pc][k] = static_cast<uint8_t>(rgb[k] >> 2);
         }
         s.PaletteChanged = true;
+    }
+
+    // One of the 256 colours beyond the 16 (38;5;16-255) set, or back to
+    // xterm's: colour sequences met before are read afresh from then on; the
+    // cells drawn before keep their colours.
+    void SetTableEntry(int colour, const uint8_t* rgb) {
+        if (rgb == nullptr && s.Table256.empty()) return;
+        if (s.Table256.empty()) s.Table256.assign(RgbOf256.begin(), RgbOf256.end());
+        s.Table256[colour] = rgb == nullptr
+                                 ? RgbOf256[colour]
+                                 : static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+        ForgetColourSequences();
+    }
+
+    void ForgetColourSequences() {
+        std::fill(std::begin(s.Shortcuts), std::end(s.Shortcuts), RenditionShortcut{});
+        std::fill(std::begin(s.LongShortcuts), std::end(s.LongShortcuts), LongRenditionShortcut{});
     }
 
     // The music text begins with the "M" of the introducer; the player reads it
@@ -790,7 +841,8 @@ struct CanvasExecutor {
     // some bits of the rendition and sets others, and so do all of them
     // together; the last parameter that names a channel's colour decides its
     // true colour. ESC[m is ESC[0m: its first parameter stays 0.
-    [[gnu::noinline]] static SgrEffect RenditionEffect(const SequenceParameters& c) {
+    [[gnu::noinline]] SgrEffect RenditionEffect(const SequenceParameters& c) const {
+        const uint32_t* table = s.Table256.empty() ? nullptr : s.Table256.data();
         SgrEffect effect;
         uint8_t setRgb = 0;  // the channels whose true colour is set, so far
         const int count = std::max(1, std::min(c.Count, MaxParameters));
@@ -800,7 +852,7 @@ struct CanvasExecutor {
             RenditionStep step = RenditionSteps[v];
             uint32_t rgb = 0;
             if (step.Extended) {
-                const int colour = ExtendedColour(c, i, i, rgb);
+                const int colour = ExtendedColour(c, i, i, rgb, table);
                 if (colour < 0) continue;
                 step = v == 38 ? RenditionStep{uint16_t(~ForegroundBits), uint16_t(colour), false,
                                                ForegroundRgbBit}
@@ -835,8 +887,9 @@ struct CanvasExecutor {
     }
 
     // The true colours of a colour sequence, its rendition applied: once one
-    // is set, the canvas keeps them from then on.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
+    // is set, the canvas keeps them from then on. Inline, apart from the 16
+    // colours' path: a call's set-up would be on that path.
+    [[gnu::always_inline]] void ApplyTrueColours(const SgrEffect& effect) {
         s.ForegroundRgb =
             effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
         s.BackgroundRgb =
@@ -863,13 +916,18 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
-            FoldLexeme(parameters, lexeme, n);
-            place.Effect = RenditionEffect(parameters);
-            place.Length = static_cast<uint8_t>(n);
-            std::memcpy(place.Lexeme, lexeme, n);
-        }
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n))
+            KeepLongShortcut(place, lexeme, n, parameters);
         Apply(place.Effect);
+    }
+
+    // Apart, so that the lookup above needs few registers.
+    [[gnu::noinline]] void KeepLongShortcut(LongRenditionShortcut& place, const uint8_t* lexeme,
+                                            int n, SequenceParameters& parameters) const {
+        FoldLexeme(parameters, lexeme, n);
+        place.Effect = RenditionEffect(parameters);
+        place.Length = static_cast<uint8_t>(n);
+        std::memcpy(place.Lexeme, lexeme, n);
     }
 
     // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a

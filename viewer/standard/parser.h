@@ -89,12 +89,26 @@ inline void FoldParameterByte(SequenceParameters& p, uint8_t b) {
     p.Values[std::min(p.Count - 1, MaxParameters)] = 0;
 }
 
-// The parameters of a lexeme, folded afresh into p.
+// The parameters of a lexeme, folded afresh into p: as FoldParameterByte
+// would one byte after another, the parameter being read held in a local.
 [[gnu::noinline]] inline void FoldLexeme(SequenceParameters& p, const uint8_t* lexeme, int length) {
-    p.Count = 0;
-    p.Values[0] = 0;
-    p.Colons = 0;
-    for (int i = 0; i < length; i++) FoldParameterByte(p, lexeme[i]);
+    int count = 0, value = 0;
+    uint16_t colons = 0;
+    for (int i = 0; i < length; i++) {
+        const uint8_t b = lexeme[i];
+        if (count == 0) count = 1;
+        if (b >= '0' && b <= '9') {
+            value = std::min(value * 10 + (b - '0'), LargestParameter);
+            continue;
+        }
+        p.Values[std::min(count - 1, MaxParameters)] = value;
+        if (b == ':' && count < MaxParameters) colons |= static_cast<uint16_t>(1u << count);
+        if (count <= LargestParameter) count++;
+        value = 0;
+    }
+    p.Values[std::min(std::max(count, 1) - 1, MaxParameters)] = value;
+    p.Count = count;
+    p.Colons = colons;
 }
 
 struct ControlSequence {

@@ -107,6 +107,9 @@ struct StandardStateRecord {
     // Text goes straight into the cells: code page 437, DOS's conventions and
     // no true colours kept.
     bool PlainText = true;
+    // Text goes straight into the cells and their true colours: code page
+    // 437, DOS's conventions, true colours kept.
+    bool ColourText = false;
     uint8_t Utf8Held[4] = {};
     int Utf8HeldCount = 0, Utf8Length = 0;
     // The glyphs of the characters met last, by code point and length of
@@ -122,6 +125,9 @@ struct StandardStateRecord {
     bool CursorVisible = true;
     bool IceColours = false;  // attribute bit 7 is a bright background, not blink
 
+    // The 256 colours as the piece set them (OSC 4 16-255: 0xRRGGBB each,
+    // entries 0-15 unused), or empty for xterm's.
+    std::vector<uint32_t> Table256;
     // The piece's own colours, from OSC 4 (and OSC 104 back to the card's):
     // bit c of PaletteSet marks text colour c (PC order) as set, to
     // PaletteRgb[c] in 6-bit DAC levels. PaletteChanged: not yet on the card.
@@ -143,7 +149,8 @@ struct StandardStateRecord {
     // The font each kind of cell is drawn in (CSI Ps1;Ps2 SP D), by Ps1: 0
     // every cell, 1 a bright foreground's (with ?31h), 2 a blinking one's
     // (with ?34h), 3 a bright and blinking one's (with both); each the number
-    // of an uploaded font, or 0 or 26 for the card's own (code page 437).
+    // of an uploaded font or of a built-in one (0, the card's own, code page
+    // 437; the others a code page's, BuiltInFontCodePage).
     int FontNumbers[4] = {};
     bool BrightFont = false;      // ?31h: bright cells in font 1
     bool BlinkFont = false;       // ?34h: blinking cells in font 2 (the card cannot)
@@ -202,6 +209,12 @@ struct StandardCardFont {
     std::vector<uint8_t> Glyphs;  // Characters * Height bytes
 };
 StandardCardFont StandardFont(const StandardStateRecord& s);
+// The first number an uploaded font may take: 0-42 are the built-in fonts'.
+inline constexpr int FirstUploadedFont = 43;
+// The code page of built-in font number (0-42): 437 for the card's ROM
+// font, another for one of DOS's code page fonts, 0 for a font this machine
+// does not have.
+int BuiltInFontCodePage(int number);
 // Before a music text is played: the screen as drawn so far, then the tune.
 void PlayStandardMusic(StandardStateRecord& s, const String255& text);
 

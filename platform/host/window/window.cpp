@@ -332,8 +332,7 @@ void OpenLink(const std::string& uri) {
 // A Ctrl+click on a linked cell opens the link; a click alone does nothing.
 void OnClick(const SDL_MouseButtonEvent& b, const VideoUnit* video) {
     WindowState& w = Win();
-    if (video == nullptr || b.button != SDL_BUTTON_LEFT || !(SDL_GetModState() & KMOD_CTRL) ||
-        w.Image.Width == 0)
+    if (video == nullptr || b.button != SDL_BUTTON_LEFT || !w.CtrlHeld || w.Image.Width == 0)
         return;
     int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
     SDL_GetWindowSize(w.Window, &windowWidth, &windowHeight);
@@ -356,7 +355,11 @@ void PumpEvents(HostInput& input, const VideoUnit* video) {
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN: OnClick(e.button, video); break;
             case SDL_QUIT: input.HangUp = true; break;
-            case SDL_KEYDOWN: OnKeyDown(e.key.keysym, input); break;
+            case SDL_KEYDOWN:
+                Win().CtrlHeld = e.key.keysym.mod & KMOD_CTRL;
+                OnKeyDown(e.key.keysym, input);
+                break;
+            case SDL_KEYUP: Win().CtrlHeld = e.key.keysym.mod & KMOD_CTRL; break;
             case SDL_TEXTINPUT: OnText(e.text.text, input); break;
             case SDL_SYSWMEVENT: TakeX11Event(e.syswm.msg); break;
             case SDL_DROPFILE:

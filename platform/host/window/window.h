@@ -26,7 +26,11 @@ struct WindowState {
     bool KeyArrived = false;           // input came in during this wait
     bool SkipText = false;             // the key just pressed was taken as a key, not as text
     uint8_t LastScan = 0;              // scan code of the key just pressed, for its text
-    std::string ShownTitle;            // the program's title shown, empty for the first one
+    // Ctrl held as of the event being handled: SDL's own modifier state is
+    // already that of the last event read from the display, which may be
+    // Ctrl's release after a quick Ctrl+click.
+    bool CtrlHeld = false;
+    std::string ShownTitle;  // the program's title shown, empty for the first one
     // The X server went away or the window was destroyed from outside: the
     // run ends like a hang-up, and nothing more is asked of the display.
     volatile bool DisplayLost = false;
