@@ -340,11 +340,14 @@ struct CanvasExecutor {
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
+    // The link stays, and the glyph of UnicodeGlyphs stays 0: the cells get
+    // theirs as they are drawn.
     [[gnu::always_inline]] void UpdateColours() {
-        CellColours c{s.ForegroundRgb, s.BackgroundRgb, s.Colours.Link};
-        if (s.Rendition & ReverseBit) std::swap(c.Foreground, c.Background);
-        if (s.Rendition & ConcealedBit) c.Foreground = c.Background;
-        s.Colours = c;
+        uint32_t foreground = s.ForegroundRgb, background = s.BackgroundRgb;
+        if (s.Rendition & ReverseBit) std::swap(foreground, background);
+        if (s.Rendition & ConcealedBit) foreground = background;
+        s.Colours.Foreground = foreground;
+        s.Colours.Background = background;
     }
 
     void SetForeground(uint8_t colour) {
@@ -365,8 +368,9 @@ struct CanvasExecutor {
     [[gnu::always_inline]] void Text(const uint8_t* __restrict bytes, int count) {
         if (!s.PlainText) [[unlikely]] {
             // A short run of a piece in true colours: its cells and their colours.
-            if (s.ColourText && count <= 4 && s.X + count < StandardColumns) {
-                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + s.X;
+            const int x = s.X;
+            if (s.ColourText && count <= 4 && x + count < StandardColumns) {
+                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + x;
                 const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
                 const CellColours colours = s.Colours;
                 uint16_t* __restrict cell = s.Piece.Cells.data() + at;
@@ -376,7 +380,7 @@ struct CanvasExecutor {
                     kept[i] = colours;
                 }
                 s.RowDrawn = true;
-                s.X += count;
+                s.X = x + count;
                 return;
             }
             OtherText(bytes, count);
