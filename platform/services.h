@@ -250,6 +250,14 @@ struct CharacterFonts {
 };
 const CharacterFonts& BiosFonts();
 
+// DOS's code page fonts, which the display driver gives the card for the
+// code pages other than 437: 256 glyphs of lines (16, 14 or 8) scan lines,
+// one byte a line with bit 7 the leftmost dot, for code page codePage (IBM's
+// number: 850, 865, 866, 1125, 1251, 878 KOI8-R, 1168 KOI8-U, 819, 912, 914,
+// 915, 813, 916, 920, 923 the ISO 8859 pages 1, 2, 4, 5, 7, 8, 9, 15); nullptr
+// for another code page or height.
+const uint8_t* CodePageFont(int codePage, int lines);
+
 // VGA registers reached through I/O ports: 0x3C7 (DAC read index), 0x3C8 (DAC
 // write index), 0x3C9 (DAC data), 0x3D4/0x3D5 (CRTC index and data), 0x3DA
 // (input status: bit 3 during vertical retrace).

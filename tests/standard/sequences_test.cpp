@@ -1,6 +1,8 @@
 // The standard dialect: bytes in, cells of the canvas out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -611,11 +613,11 @@ TEST(StandardDialect, FontsOfTheBrightCells) {
         {"\x1b[?31h\x1b[0;43 D\x1b[1;43 D", 256, 16, 0x43, 0},  // the same font
         {"\x1b[?31h\x1b[1;44 D\x1b[?31l", 0, 0, 0, 0},
         {"\x1b[0;43 D\x1b[0;26 D", 0, 0, 0, 0},        // 26: code page 437 too
-        {"\x1b[0;43 D\x1b[0;5 D", 256, 16, 0x43, 0},   // not a font here: unchanged
+        {"\x1b[0;43 D\x1b[0;42 D", 256, 16, 0x43, 0},  // not a font here: unchanged
         {"\x1b[0;43 D\x1b[0;47 D", 256, 16, 0x43, 0},  // an empty slot: unchanged
         {"\x1b[4;43 D", 0, 0, 0, 0},
         {"\x1b[2;43 D\x1b[?34h", 0, 0, 0, 0},  // blinking cells' fonts are not the card's
-        {upload(5, 16, 0x05) + "\x1b[0;5 D", 0, 0, 0, 0},  // 0-42 are not for uploads
+        {upload(42, 16, 0x05) + "\x1b[0;42 D", 0, 0, 0, 0},  // 0-42 are not for uploads
     };
     const CharacterFonts& rom = BiosFonts();
     for (const auto& c : cases) {
@@ -640,6 +642,54 @@ TEST(StandardDialect, FontsOfTheBrightCells) {
         }
         RestoreStandardFont(StandardState);
         EXPECT_EQ(v.Font.Height, 0);
+    }
+}
+
+// The built-in fonts of the other code pages: the same character has the
+// same glyph in each that holds it, and a control byte keeps code page
+// 437's glyph.
+TEST(StandardDialect, CodePageFonts) {
+    struct Glyph {
+        int Font;
+        uint8_t Byte;
+    };
+    struct {
+        std::vector<Glyph> Same;  // one character in several fonts
+        bool LikeCp437;           // and as code page 437 draws the first byte
+    } cases[] = {
+        {{{25, 0x80}, {2, 0xE1}, {14, 0xB0}, {20, 0xC0}, {5, 0x80}, {29, 0x80}}, false},  // А
+        {{{24, 0xE9}, {18, 0x82}, {0, 0x82}, {16, 0xE9}}, false},                         // é
+        {{{18, 0x9B}, {24, 0xF8}, {28, 0x9B}}, false},                                    // ø
+        {{{21, 0xE1}, {0, 0xE0}}, false},  // Greek α, 437's α
+        {{{25, 0x01}}, true},              // a control: ☺
+        {{{3, 0x41}}, true},
+    };
+    const CharacterFonts& rom = BiosFonts();
+    for (const auto& c : cases) {
+        std::vector<std::array<uint8_t, 16>> glyphs;
+        for (const Glyph& g : c.Same) {
+            SCOPED_TRACE(testing::Message() << g.Font << " " << int{g.Byte});
+            Start();
+            Write("\x1b[0;" + std::to_string(g.Font) + " DB");
+            ShowStandard(StandardState);
+            const VideoUnit& v = CurrentMachine().Video;
+            std::array<uint8_t, 16> glyph{};
+            if (g.Font == 0) {
+                EXPECT_EQ(v.Font.Height, 0);
+                std::copy_n(rom.Glyphs8x16[g.Byte], 16, glyph.begin());
+            } else {
+                EXPECT_EQ(v.Font.Height, 16);
+                EXPECT_FALSE(v.Font.TwoSets);
+                std::copy_n(v.Font.Glyphs[g.Byte], 16, glyph.begin());
+            }
+            glyphs.push_back(glyph);
+            RestoreStandardFont(StandardState);
+        }
+        const std::array<uint8_t, 16>& first = glyphs.front();
+        EXPECT_NE(first, (std::array<uint8_t, 16>{}));
+        for (const auto& glyph : glyphs) EXPECT_EQ(glyph, first);
+        EXPECT_EQ(std::equal(first.begin(), first.end(), rom.Glyphs8x16[c.Same[0].Byte]),
+                  c.LikeCp437);
     }
 }
 

@@ -37,9 +37,6 @@ constexpr uint16_t ConcealedBit = 0x0080;
 constexpr uint16_t BackgroundBits = 0x0F00;
 constexpr int BackgroundShift = 8;
 
-// The first font number an upload may take: 0-42 name the built-in fonts.
-constexpr int FirstUploadSlot = 43;
-
 // SGR 0 and a new piece: light grey on black, no flags.
 constexpr uint16_t DefaultRendition = 0x0007;
 
@@ -625,7 +622,7 @@ struct CanvasExecutor {
     // 256 glyphs, 4,096 bytes of 16 lines, 3,584 of 14 or 2,048 of 8, into
     // slot 43-255 (the numbers below are the built-in fonts').
     [[gnu::noinline]] void KeepFont(int slot, std::vector<uint8_t> glyphs) {
-        if (slot < FirstUploadSlot || slot > 255) return;
+        if (slot < FirstUploadedFont || slot > 255) return;
         const int height = static_cast<int>(glyphs.size() / 256);
         if (glyphs.size() % 256 != 0 || (height != 16 && height != 14 && height != 8)) return;
         auto same = std::find_if(s.Fonts.begin(), s.Fonts.end(),
@@ -639,16 +636,16 @@ struct CanvasExecutor {
     }
 
     // CSI Ps1;Ps2 SP D: font Ps2 for the cells of kind Ps1 (0 all, 1 bright,
-    // 2 blinking, 3 both): one the piece uploaded, or 0 or 26, the card's own
-    // code page 437. A number naming neither (another code page, an empty
-    // slot) leaves the font as it is.
+    // 2 blinking, 3 both): one the piece uploaded, or a built-in one this
+    // machine has. A number naming neither (an empty slot, a font of another
+    // computer) leaves the font as it is.
     void FontSelection(const SequenceParameters& c) {
         const int kind = c.At(0, 0), number = c.At(1, 0);
         if (kind < 0 || kind > 3 || number > 255) return;
         const bool uploaded =
             std::any_of(s.Fonts.begin(), s.Fonts.end(),
                         [number](const auto& font) { return font.Slot == number; });
-        if (!uploaded && number != 0 && number != 26) return;
+        if (!uploaded && BuiltInFontCodePage(number) == 0) return;
         if (number != s.FontNumbers[kind]) s.FontChanged = true;
         s.FontNumbers[kind] = number;
     }
@@ -829,8 +826,10 @@ struct CanvasExecutor {
     // The true colours of a colour sequence, its rendition applied: once one
     // is set, the canvas keeps them from then on.
     [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
-        s.ForegroundRgb = effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
-        s.BackgroundRgb = effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
+        s.ForegroundRgb =
+            effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
+        s.BackgroundRgb =
+            effect.ChangedRgb & BackgroundRgbBit ? effect.Background : s.BackgroundRgb;
         s.RenditionRgb = (s.ForegroundRgb | s.BackgroundRgb) != 0;
         if (s.RenditionRgb) KeepColours();
         UpdateColours();

@@ -28,44 +28,72 @@ void ShowPalette(StandardStateRecord& s) {
 
 namespace {
 
-// Font number n: one the piece uploaded, or nullptr for the card's own.
-const StandardStateRecord::UploadedFont* FontNumbered(const StandardStateRecord& s, int n) {
+// The code pages of the built-in fonts 0-42 (CSI Ps1;Ps2 SP D), as their
+// document lists them: 437 the ROM font's, the others DOS's code page fonts;
+// 0 for a font this machine has none of (the VGA-9-bit and Armenian layouts,
+// code page 1131, the Commodore, Atari and Amiga fonts). The thin, wide and
+// lettered variants of a code page are drawn in its one font.
+constexpr int BuiltInCodePages[FirstUploadedFont] = {
+    437, 1251, 878, 912, 0,   866,  920, 0,   916, 1168, 923, 0,   878, 914, 915,
+    0,   923,  850, 850, 865, 1251, 813, 878, 914, 819,  866, 437, 866, 865, 1125,
+    819, 0,    0,   0,   0,   0,    0,   0,   0,   0,    0,   0,   0,
+};
+
+// A font of the piece's, by number: uploaded (Uploaded), or a built-in one's
+// code page (CodePage); the same font has the same of both.
+struct FontSource {
+    const StandardStateRecord::UploadedFont* Uploaded = nullptr;
+    int CodePage = 437;
+    bool operator==(const FontSource&) const = default;
+    bool Rom() const { return Uploaded == nullptr && CodePage == 437; }
+};
+
+FontSource SourceOf(const StandardStateRecord& s, int number) {
     for (const auto& font : s.Fonts)
-        if (font.Slot == n) return &font;
-    return nullptr;
+        if (font.Slot == number) return {&font, 0};
+    return {nullptr, number >= 0 && number < FirstUploadedFont && BuiltInCodePages[number] != 0
+                         ? BuiltInCodePages[number]
+                         : 437};
 }
 
-// A font's 256 glyphs of the given height onto out: an uploaded one's, or
-// the card's ROM font of that height.
-void AppendGlyphs(const StandardStateRecord::UploadedFont* font, int height,
-                  std::vector<uint8_t>& out) {
-    if (font != nullptr) {
-        out.insert(out.end(), font->Glyphs.begin(), font->Glyphs.end());
-        return;
-    }
+// A font's 256 glyphs of the given height: an uploaded one's (of its own
+// height only), the ROM font's or a code page's; nullptr when it has none
+// of that height.
+const uint8_t* GlyphsOf(const FontSource& font, int height) {
+    if (font.Uploaded != nullptr)
+        return font.Uploaded->Height == height ? font.Uploaded->Glyphs.data() : nullptr;
+    if (font.CodePage != 437) return CodePageFont(font.CodePage, height);
     const CharacterFonts& rom = BiosFonts();
-    const uint8_t* glyphs = height == 8    ? &rom.Glyphs8x8[0][0]
-                            : height == 14 ? &rom.Glyphs8x14[0][0]
-                                           : &rom.Glyphs8x16[0][0];
-    out.insert(out.end(), glyphs, glyphs + 256 * height);
+    return height == 8    ? &rom.Glyphs8x8[0][0]
+           : height == 14 ? &rom.Glyphs8x14[0][0]
+           : height == 16 ? &rom.Glyphs8x16[0][0]
+                          : nullptr;
 }
 
 }  // namespace
 
+int BuiltInFontCodePage(int number) {
+    return number >= 0 && number < FirstUploadedFont ? BuiltInCodePages[number] : 0;
+}
+
 StandardCardFont StandardFont(const StandardStateRecord& s) {
-    const auto* primary = FontNumbered(s, s.FontNumbers[0]);
-    const auto* bright = s.BrightFont ? FontNumbered(s, s.FontNumbers[1]) : primary;
+    const FontSource primary = SourceOf(s, s.FontNumbers[0]);
+    const FontSource bright = s.BrightFont ? SourceOf(s, s.FontNumbers[1]) : primary;
     StandardCardFont card;
-    // Two sets when bright cells have a font of their own of the same
-    // height (the ROM font has each height); else the primary alone.
-    const bool two = bright != primary &&
-                     (primary == nullptr || bright == nullptr || primary->Height == bright->Height);
-    if (!two && primary == nullptr) return card;
-    card.Height = primary != nullptr ? primary->Height : bright->Height;
-    card.Characters = two ? 512 : 256;
-    card.Glyphs.reserve(static_cast<size_t>(card.Characters) * card.Height);
-    AppendGlyphs(primary, card.Height, card.Glyphs);
-    if (two) AppendGlyphs(bright, card.Height, card.Glyphs);
+    // The height of an uploaded font (the primary's first), else the
+    // screen's: every built-in font has each height.
+    card.Height = primary.Uploaded != nullptr  ? primary.Uploaded->Height
+                  : bright.Uploaded != nullptr ? bright.Uploaded->Height
+                  : s.ScreenRows > 25          ? 8
+                                               : 16;
+    const uint8_t* first = GlyphsOf(primary, card.Height);
+    // Two sets when bright cells have a font of their own of that height.
+    const uint8_t* second = bright == primary ? nullptr : GlyphsOf(bright, card.Height);
+    if (second == nullptr && primary.Rom()) return {};
+    card.Characters = second != nullptr ? 512 : 256;
+    const size_t set = static_cast<size_t>(256) * card.Height;
+    card.Glyphs.assign(first, first + set);
+    if (second != nullptr) card.Glyphs.insert(card.Glyphs.end(), second, second + set);
     return card;
 }
 

@@ -134,7 +134,8 @@ struct StandardStateRecord {
     // The font each kind of cell is drawn in (CSI Ps1;Ps2 SP D), by Ps1: 0
     // every cell, 1 a bright foreground's (with ?31h), 2 a blinking one's
     // (with ?34h), 3 a bright and blinking one's (with both); each the number
-    // of an uploaded font, or 0 or 26 for the card's own (code page 437).
+    // of an uploaded font or of a built-in one (0, the card's own, code page
+    // 437; the others a code page's, BuiltInFontCodePage).
     int FontNumbers[4] = {};
     bool BrightFont = false;      // ?31h: bright cells in font 1
     bool BlinkFont = false;       // ?34h: blinking cells in font 2 (the card cannot)
@@ -193,6 +194,12 @@ struct StandardCardFont {
     std::vector<uint8_t> Glyphs;  // Characters * Height bytes
 };
 StandardCardFont StandardFont(const StandardStateRecord& s);
+// The first number an uploaded font may take: 0-42 are the built-in fonts'.
+inline constexpr int FirstUploadedFont = 43;
+// The code page of built-in font number (0-42): 437 for the card's ROM
+// font, another for one of DOS's code page fonts, 0 for a font this machine
+// does not have.
+int BuiltInFontCodePage(int number);
 // Before a music text is played: the screen as drawn so far, then the tune.
 void PlayStandardMusic(StandardStateRecord& s, const String255& text);
 
