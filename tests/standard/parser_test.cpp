@@ -122,6 +122,7 @@ TEST(StandardParser, BytesToEvents) {
         {"no parameters", "\x1b[m", {"sequence  m"}},
         {"empty parameters", "\x1b[;5;H", {"sequence 0,5,0 H"}},
         {"sub-parameters", "\x1b[38:2:1:2:3m", {"sequence 38:2:1:2:3 m"}},
+        {"empty parameters around separators", "\x1b[;;3:m", {"sequence 0,0,3:0 m"}},
         {"private marker", "\x1b[?25l", {"sequence ?25 l"}},
         {"late marker is an intermediate", "\x1b[1?h", {"sequence 1 + h"}},
         {"intermediate", "\x1b[1 q", {"sequence 1 + q"}},

@@ -280,6 +280,15 @@ TEST(StandardDialect, ColourFormsToCellColours) {
         {"\x1b[38;2;1;2;3mA\x1b[mB", 2, 0x07, 0, 0},               // later cells in the 16 again
         {"\x1b[48;2;4;5;6m\x1b[2J", 40, 0x07, 0, Set | 0x040506},  // erased in it
         {"\x1b[48;2;4;5;6mA\x1b[m\x1b[K", 2, 0x07, 0, 0},
+        // OSC 4 beyond the 16 sets the 256 colours' table for the cells drawn
+        // from then on (a sequence met before included); OSC 104 takes it back.
+        {"\x1b]4;196;rgb:00/80/ff\x07\x1b[38;5;196mA", 1, 0x03, Set | 0x0080FF, 0},
+        {"\x1b[38;5;196mA\x1b]4;196;#0000aa\x07\x1b[38;5;196mB", 1, 0x04, Set | 0xFF0000, 0},
+        {"\x1b[38;5;196mA\x1b]4;196;#0000aa\x07\x1b[38;5;196mB", 2, 0x01, Set | 0x0000AA, 0},
+        {"\x1b]4;20;#ffffff;21;#010203\x07\x1b[48;5;21mA", 1, 0x07, 0, Set | 0x010203},
+        {"\x1b]4;196;#0000aa\x07\x1b]104;196\x07\x1b[38;5;196mA", 1, 0x04, Set | 0xFF0000, 0},
+        {"\x1b]4;196;#0000aa\x07\x1b]104\x07\x1b[38;5;196mA", 1, 0x04, Set | 0xFF0000, 0},
+        {"\x1b]4;256;#0000aa\x07\x1b[38;5;196mA", 1, 0x04, Set | 0xFF0000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));

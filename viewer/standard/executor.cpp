@@ -128,15 +128,23 @@ uint32_t TrueColourOf(int r, int g, int b) {
 // 38;5;n or 38;2;r;g;b (the same after 48) from parameter i, the 38 or 48:
 // the nearest of the 16 colours, or -1 for none, and the true colour (0 for
 // one of the 16 themselves, 38;5;0-15); last is the last parameter it used.
-int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb) {
+// The 256 colours are xterm's, or table's (0xRRGGBB) when a piece set its own.
+int ExtendedColour(const SequenceParameters& c, int i, int& last, uint32_t& rgb,
+                   const uint32_t* table) {
     int kind = c.At(i + 1, -1);
     rgb = 0;
     if (kind == 5) {
         last = i + 2;
         int n = c.At(i + 2, -1);
         if (n < 0 || n > 255) return -1;
-        if (n >= 16) rgb = TrueColourSet | RgbOf256[n];
-        return NearestOf256[n];
+        if (n < 16 || table == nullptr) {
+            if (n >= 16) rgb = TrueColourSet | RgbOf256[n];
+            return NearestOf256[n];
+        }
+        const uint32_t v = table[n];
+        rgb = TrueColourSet | v;
+        return NearestScreenColour(static_cast<int>(v >> 16), static_cast<int>(v >> 8 & 255),
+                                   static_cast<int>(v & 255));
     }
     if (kind == 2) {
         last = i + 4;
@@ -332,11 +340,14 @@ struct CanvasExecutor {
 
     // The true colours new cells get, from the rendition's, reversed or
     // concealed as the attribute is.
-    void UpdateColours() {
-        CellColours c{s.ForegroundRgb, s.BackgroundRgb, s.Colours.Link};
-        if (s.Rendition & ReverseBit) std::swap(c.Foreground, c.Background);
-        if (s.Rendition & ConcealedBit) c.Foreground = c.Background;
-        s.Colours = c;
+    // The link stays, and the glyph of UnicodeGlyphs stays 0: the cells get
+    // theirs as they are drawn.
+    [[gnu::always_inline]] void UpdateColours() {
+        uint32_t foreground = s.ForegroundRgb, background = s.BackgroundRgb;
+        if (s.Rendition & ReverseBit) std::swap(foreground, background);
+        if (s.Rendition & ConcealedBit) foreground = background;
+        s.Colours.Foreground = foreground;
+        s.Colours.Background = background;
     }
 
     void SetForeground(uint8_t colour) {
@@ -356,6 +367,22 @@ struct CanvasExecutor {
     // longer ones apart, so that the parser's loop keeps its registers.
     [[gnu::always_inline]] void Text(const uint8_t* __restrict bytes, int count) {
         if (!s.PlainText) [[unlikely]] {
+            // A short run of a piece in true colours: its cells and their colours.
+            const int x = s.X;
+            if (s.ColourText && count <= 4 && x + count < StandardColumns) {
+                const size_t at = static_cast<size_t>(s.Top + s.Y) * StandardColumns + x;
+                const uint16_t attribute = static_cast<uint16_t>(s.Attribute << 8);
+                const CellColours colours = s.Colours;
+                uint16_t* __restrict cell = s.Piece.Cells.data() + at;
+                CellColours* __restrict kept = s.Piece.Colours.data() + at;
+                for (int i = 0; i < count; i++) {
+                    cell[i] = static_cast<uint16_t>(bytes[i] | attribute);
+                    kept[i] = colours;
+                }
+                s.RowDrawn = true;
+                s.X = x + count;
+                return;
+            }
             OtherText(bytes, count);
             return;
         }
@@ -414,7 +441,11 @@ struct CanvasExecutor {
                 NextLine();
             }
             const int n = std::min(count, StandardColumns - s.X);
-            if (HasCanvasColours(s.Piece)) std::fill_n(ColoursAt(s.X, s.Y), n, s.Colours);
+            if (HasCanvasColours(s.Piece)) {
+                // A copy, which the stores cannot change, rather than read again for each cell.
+                const CellColours colours = s.Colours;
+                std::fill_n(ColoursAt(s.X, s.Y), n, colours);
+            }
             Glyphs(bytes, n);
             bytes += n;
             count -= n;
@@ -422,9 +453,11 @@ struct CanvasExecutor {
     }
 
     // From now on the canvas keeps true colours beside its cells.
-    void KeepColours() {
-        if (!HasCanvasColours(s.Piece)) UseCanvasColours(s.Piece);
+    [[gnu::always_inline]] void KeepColours() {
+        if (HasCanvasColours(s.Piece)) return;
+        UseCanvasColours(s.Piece);
         s.PlainText = false;
+        s.ColourText = !s.Utf8 && s.Conventions == StandardConventions::Dos;
     }
 
     // UTF-8 text: each character as its code page 437 glyph, or as the glyph
@@ -705,12 +738,20 @@ struct CanvasExecutor {
         s.Colours.Link = static_cast<uint16_t>(link);
     }
 
-    // ANSI colour 0-15 set to an 8-bit red, green and blue, or (rgb nullptr)
-    // back to the card's; colour -1: all of them back.
+    // ANSI colour 0-255 set to an 8-bit red, green and blue, or (rgb nullptr)
+    // back to the card's (0-15) or xterm's (16-255); colour -1: all of them back.
     void SetPaletteEntry(int colour, const uint8_t* rgb) {
         if (colour == -1) {
             s.PaletteChanged = s.PaletteChanged || s.PaletteSet != 0;
             s.PaletteSet = 0;
+            if (!s.Table256.empty()) {
+                s.Table256.clear();
+                ForgetColourSequences();
+            }
+            return;
+        }
+        if (colour >= 16 && colour <= 255) {
+            SetTableEntry(colour, rgb);
             return;
         }
         if (colour < 0 || colour > 15) return;
@@ -722,6 +763,23 @@ struct CanvasExecutor {
             for (int k = 0; k < 3; k++) s.PaletteRgb[pc][k] = static_cast<uint8_t>(rgb[k] >> 2);
         }
         s.PaletteChanged = true;
+    }
+
+    // One of the 256 colours beyond the 16 (38;5;16-255) set, or back to
+    // xterm's: colour sequences met before are read afresh from then on; the
+    // cells drawn before keep their colours.
+    void SetTableEntry(int colour, const uint8_t* rgb) {
+        if (rgb == nullptr && s.Table256.empty()) return;
+        if (s.Table256.empty()) s.Table256.assign(RgbOf256.begin(), RgbOf256.end());
+        s.Table256[colour] = rgb == nullptr
+                                 ? RgbOf256[colour]
+                                 : static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+        ForgetColourSequences();
+    }
+
+    void ForgetColourSequences() {
+        std::fill(std::begin(s.Shortcuts), std::end(s.Shortcuts), RenditionShortcut{});
+        std::fill(std::begin(s.LongShortcuts), std::end(s.LongShortcuts), LongRenditionShortcut{});
     }
 
     // The music text begins with the "M" of the introducer; the player reads it
@@ -779,7 +837,8 @@ struct CanvasExecutor {
     // some bits of the rendition and sets others, and so do all of them
     // together; the last parameter that names a channel's colour decides its
     // true colour. ESC[m is ESC[0m: its first parameter stays 0.
-    [[gnu::noinline]] static SgrEffect RenditionEffect(const SequenceParameters& c) {
+    [[gnu::noinline]] SgrEffect RenditionEffect(const SequenceParameters& c) const {
+        const uint32_t* table = s.Table256.empty() ? nullptr : s.Table256.data();
         SgrEffect effect;
         uint8_t setRgb = 0;  // the channels whose true colour is set, so far
         const int count = std::max(1, std::min(c.Count, MaxParameters));
@@ -789,7 +848,7 @@ struct CanvasExecutor {
             RenditionStep step = RenditionSteps[v];
             uint32_t rgb = 0;
             if (step.Extended) {
-                const int colour = ExtendedColour(c, i, i, rgb);
+                const int colour = ExtendedColour(c, i, i, rgb, table);
                 if (colour < 0) continue;
                 step = v == 38 ? RenditionStep{uint16_t(~ForegroundBits), uint16_t(colour), false,
                                                ForegroundRgbBit}
@@ -824,8 +883,9 @@ struct CanvasExecutor {
     }
 
     // The true colours of a colour sequence, its rendition applied: once one
-    // is set, the canvas keeps them from then on.
-    [[gnu::noinline]] void ApplyTrueColours(const SgrEffect& effect) {
+    // is set, the canvas keeps them from then on. Inline, apart from the 16
+    // colours' path: a call's set-up would be on that path.
+    [[gnu::always_inline]] void ApplyTrueColours(const SgrEffect& effect) {
         s.ForegroundRgb =
             effect.ChangedRgb & ForegroundRgbBit ? effect.Foreground : s.ForegroundRgb;
         s.BackgroundRgb =
@@ -852,13 +912,18 @@ struct CanvasExecutor {
         std::memcpy(&last, lexeme + n - 8, sizeof last);
         const uint64_t hash = (first + (middle ^ last << 1) + uint64_t(n)) * 0x9E3779B97F4A7C15ull;
         LongRenditionShortcut& place = s.LongShortcuts[hash >> (64 - LongRenditionShortcutBits)];
-        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n)) {
-            FoldLexeme(parameters, lexeme, n);
-            place.Effect = RenditionEffect(parameters);
-            place.Length = static_cast<uint8_t>(n);
-            std::memcpy(place.Lexeme, lexeme, n);
-        }
+        if (place.Length != n || !SameLongLexeme(place.Lexeme, lexeme, n))
+            KeepLongShortcut(place, lexeme, n, parameters);
         Apply(place.Effect);
+    }
+
+    // Apart, so that the lookup above needs few registers.
+    [[gnu::noinline]] void KeepLongShortcut(LongRenditionShortcut& place, const uint8_t* lexeme,
+                                            int n, SequenceParameters& parameters) const {
+        FoldLexeme(parameters, lexeme, n);
+        place.Effect = RenditionEffect(parameters);
+        place.Length = static_cast<uint8_t>(n);
+        std::memcpy(place.Lexeme, lexeme, n);
     }
 
     // Whether a kept lexeme of n bytes (more than 8) is the one at lexeme: a

@@ -89,12 +89,26 @@ inline void FoldParameterByte(SequenceParameters& p, uint8_t b) {
     p.Values[std::min(p.Count - 1, MaxParameters)] = 0;
 }
 
-// The parameters of a lexeme, folded afresh into p.
+// The parameters of a lexeme, folded afresh into p: as FoldParameterByte
+// would one byte after another, the parameter being read held in a local.
 [[gnu::noinline]] inline void FoldLexeme(SequenceParameters& p, const uint8_t* lexeme, int length) {
-    p.Count = 0;
-    p.Values[0] = 0;
-    p.Colons = 0;
-    for (int i = 0; i < length; i++) FoldParameterByte(p, lexeme[i]);
+    int count = 0, value = 0;
+    uint16_t colons = 0;
+    for (int i = 0; i < length; i++) {
+        const uint8_t b = lexeme[i];
+        if (count == 0) count = 1;
+        if (b >= '0' && b <= '9') {
+            value = std::min(value * 10 + (b - '0'), LargestParameter);
+            continue;
+        }
+        p.Values[std::min(count - 1, MaxParameters)] = value;
+        if (b == ':' && count < MaxParameters) colons |= static_cast<uint16_t>(1u << count);
+        if (count <= LargestParameter) count++;
+        value = 0;
+    }
+    p.Values[std::min(std::max(count, 1) - 1, MaxParameters)] = value;
+    p.Count = count;
+    p.Colons = colons;
 }
 
 struct ControlSequence {
@@ -177,7 +191,11 @@ inline void Collect(ParserState& p, uint8_t b) {
 inline int ParameterBytesIn(uint64_t x) {
     constexpr uint64_t High = 0x8080808080808080ull;
     const uint64_t y = x ^ 0x3030303030303030ull;
-    const uint64_t other = (((y & ~High) + 0x7474747474747474ull) | y) & High;
+    // A parameter byte's lane, 0x00-0x0B here, stays below 0x80 with 0x74
+    // added and carries nothing into the lane above; the lowest lane of any
+    // other byte gets its high bit set, by the sum or by itself. Lanes above
+    // that one may take its carry, but only the lowest set lane is counted.
+    const uint64_t other = ((y + 0x7474747474747474ull) | y) & High;
     return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
@@ -215,6 +233,11 @@ template <class Sink>
     if (Sink::Controls[b] && !sink.Control(b)) in.Stop();
 }
 
+// The final bytes (0x40-0x7E) that may begin more than a sequence, as bits
+// from 0x40: "M", "N" and "|" a music text, "{" a font block.
+inline constexpr uint64_t SpecialFinals =
+    1ull << ('M' - 0x40) | 1ull << ('N' - 0x40) | 1ull << ('|' - 0x40) | 1ull << ('{' - 0x40);
+
 // ESC "[=" slot ";" size "{": a font block of 4,096 bytes (size 0: 16
 // lines a glyph), 3,584 (1: 14) or 2,048 (2: 8) follows, read as bytes
 // whatever they are; a sequence of another size is the sink's.
@@ -241,15 +264,16 @@ template <class Sink>
 template <class Sink>
 [[gnu::always_inline]] inline ParseState EndSequence(ParserState& p, Sink& sink, ControlSequence c,
                                                      bool bare) {
-    if (static_cast<unsigned>(c.Final - 'M') <= 1 || c.Final == '|') [[unlikely]] {
-        if (bare) {
+    // One test of the final byte keeps both off the path of every other sequence.
+    if (SpecialFinals >> (c.Final - 0x40) & 1) [[unlikely]] {
+        if (c.Final != '{' && bare) {
             p.StringLength = 0;
             p.StringCut = false;
             return ParseState::Music;
         }
+        if (Sink::ControlStrings && c.Final == '{' && c.Private == '=')
+            return StartFontBlock(p, sink, c);
     }
-    if (Sink::ControlStrings && c.Final == '{' && c.Private == '=') [[unlikely]]
-        return StartFontBlock(p, sink, c);
     sink.Sequence(c);
     return ParseState::Ground;
 }

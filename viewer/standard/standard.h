@@ -107,12 +107,18 @@ struct StandardStateRecord {
     // Text goes straight into the cells: code page 437, DOS's conventions and
     // no true colours kept.
     bool PlainText = true;
+    // Text goes straight into the cells and their true colours: code page
+    // 437, DOS's conventions, true colours kept.
+    bool ColourText = false;
     uint8_t Utf8Held[4] = {};
     int Utf8HeldCount = 0, Utf8Length = 0;
     bool AutoWrap = true;
     bool CursorVisible = true;
     bool IceColours = false;  // attribute bit 7 is a bright background, not blink
 
+    // The 256 colours as the piece set them (OSC 4 16-255: 0xRRGGBB each,
+    // entries 0-15 unused), or empty for xterm's.
+    std::vector<uint32_t> Table256;
     // The piece's own colours, from OSC 4 (and OSC 104 back to the card's):
     // bit c of PaletteSet marks text colour c (PC order) as set, to
     // PaletteRgb[c] in 6-bit DAC levels. PaletteChanged: not yet on the card.
