@@ -948,8 +948,8 @@ struct CanvasExecutor {
             return;
         }
         // The length in the top byte, so that no key is all zero (an empty place).
-        const uint64_t key0 = c.LexemeWords[0];
-        const uint64_t key1 = c.LexemeWords[1] | uint64_t(c.LexemeLength + 1) << 56;
+        const uint64_t key0 = c.LexemeWord(0);
+        const uint64_t key1 = c.LexemeWord(1) | uint64_t(c.LexemeLength + 1) << 56;
         RenditionShortcut& place =
             s.Shortcuts[((key0 + key1) * 0x9E3779B97F4A7C15ull) >> (64 - RenditionShortcutBits)];
         if (place.Key[0] != key0 || place.Key[1] != key1)
