@@ -898,9 +898,9 @@ struct CanvasExecutor {
     // A colour sequence with no shortcut's key: one read byte by byte (no
     // lexeme), or one of a lexeme longer than the key (24-bit colours), whose
     // effect is kept by the whole lexeme and found again by a hash of its
-    // first and last words and its length. Given the sequence's parts, so
-    // that the sequence itself stays in registers.
-    [[gnu::noinline]] void OtherSelectGraphicRendition(const uint8_t* lexeme, int n,
+    // first and last words and its length. In the parser's loop, as art in
+    // 24-bit colour has one before most glyphs.
+    [[gnu::always_inline]] void OtherSelectGraphicRendition(const uint8_t* lexeme, int n,
                                                        SequenceParameters& parameters) {
         if (lexeme == nullptr) {
             Apply(RenditionEffect(parameters));
