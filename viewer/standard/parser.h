@@ -92,11 +92,10 @@ inline void FoldParameterByte(SequenceParameters& p, uint8_t b) {
 // The parameters of a lexeme, folded afresh into p: as FoldParameterByte
 // would one byte after another, the parameter being read held in a local.
 [[gnu::noinline]] inline void FoldLexeme(SequenceParameters& p, const uint8_t* lexeme, int length) {
-    int count = 0, value = 0;
+    int count = length > 0 ? 1 : 0, value = 0;  // the first byte begins the first parameter
     uint16_t colons = 0;
     for (int i = 0; i < length; i++) {
         const uint8_t b = lexeme[i];
-        if (count == 0) count = 1;
         if (b >= '0' && b <= '9') {
             value = std::min(value * 10 + (b - '0'), LargestParameter);
             continue;
