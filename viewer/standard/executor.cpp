@@ -901,7 +901,7 @@ struct CanvasExecutor {
     // first and last words and its length. In the parser's loop, as art in
     // 24-bit colour has one before most glyphs.
     [[gnu::always_inline]] void OtherSelectGraphicRendition(const uint8_t* lexeme, int n,
-                                                       SequenceParameters& parameters) {
+                                                            SequenceParameters& parameters) {
         if (lexeme == nullptr) {
             Apply(RenditionEffect(parameters));
             return;

@@ -217,7 +217,6 @@ inline int ParameterBytesIn(uint64_t x) {
     return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
-
 // The bytes of one write still to be parsed; when the sink ends the text,
 // none are left.
 struct Input {
