@@ -4,7 +4,9 @@
 // terminal emulator library) parses the same bytes into the same 80x50 screen, and
 // the same art with every colour written as a 24-bit colour sequence shows
 // what the longer sequences and the cells' true colours cost, beside libvterm
-// on those bytes too. The end of the output compares them.
+// on those bytes too; so does the art as UTF-8, with its blocks and lines as
+// code page 437's characters or as sextants (glyphs beyond it), beside
+// libvterm reading UTF-8. The end of the output compares them.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
@@ -21,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/console.h"
+#include "platform/machine/cp437.h"
 #include "platform/machine/machine.h"
 #include "viewer/standard/standard.h"
 
@@ -59,6 +62,23 @@ std::string AsTrueColour(const std::string& art) {
     return out;
 }
 
+// The same art as UTF-8: each glyph of 0x80-0xFF as its character, or with
+// beyond, its blocks, shades and lines (0xB0-0xDF) as the first 48 sextants
+// instead, characters code page 437 lacks.
+std::string AsUtf8(const std::string& art, bool beyond) {
+    std::string out;
+    for (const char c : art) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80)
+            out += c;
+        else if (beyond && b >= 0xB0 && b <= 0xDF)
+            AppendUtf8(out, 0x1FB00 + (b - 0xB0));
+        else
+            out += Cp437ToUtf8(b);
+    }
+    return out;
+}
+
 const std::string& Art16() {
     static const std::string art = ArtIn(REALART_DIR);
     return art;
@@ -69,7 +89,7 @@ const std::string& Art24() {
     return art;
 }
 
-void RunStandard(benchmark::State& state, const std::string& art) {
+void RunStandard(benchmark::State& state, const std::string& art, bool utf8 = false) {
     PowerOnForBench("bench", {});
     SetTextMode(3 + 256);
     const auto* bytes = reinterpret_cast<const uint8_t*>(art.data());
@@ -77,7 +97,8 @@ void RunStandard(benchmark::State& state, const std::string& art) {
     MusicStateRecord music;
     for (auto _ : state) {
         CurrentMachine().Clock.Now = 0;
-        StartStandard(*piece, ScreenRows, false, &music);
+        StartStandard(*piece, ScreenRows, false, &music,
+                      utf8 ? StandardConventions::Terminal : StandardConventions::Dos, utf8);
         for (size_t at = 0; at < art.size(); at += BlockBytes) {
             WriteStandard(*piece, bytes + at,
                           static_cast<int>(std::min(BlockBytes, art.size() - at)));
@@ -91,9 +112,9 @@ void RunStandard(benchmark::State& state, const std::string& art) {
 
 // The same screen as the dialect's (50 rows of 80 columns), reset for each
 // pass as the dialect starts each piece afresh.
-void RunVterm(benchmark::State& state, const std::string& art) {
+void RunVterm(benchmark::State& state, const std::string& art, bool utf8 = false) {
     VTerm* vt = vterm_new(ScreenRows, 80);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, utf8 ? 1 : 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
     for (auto _ : state) {
         vterm_screen_reset(screen, 1);
@@ -117,10 +138,35 @@ void Vterm24(benchmark::State& state) {
     RunVterm(state, Art24());
 }
 
+const std::string& ArtUtf8() {
+    static const std::string art = AsUtf8(Art16(), false);
+    return art;
+}
+const std::string& ArtBeyond() {
+    static const std::string art = AsUtf8(Art16(), true);
+    return art;
+}
+void StandardUtf8(benchmark::State& state) {
+    RunStandard(state, ArtUtf8(), true);
+}
+void VtermUtf8(benchmark::State& state) {
+    RunVterm(state, ArtUtf8(), true);
+}
+void StandardBeyond(benchmark::State& state) {
+    RunStandard(state, ArtBeyond(), true);
+}
+void VtermBeyond(benchmark::State& state) {
+    RunVterm(state, ArtBeyond(), true);
+}
+
 BENCHMARK(Standard16);
 BENCHMARK(Vterm16);
 BENCHMARK(Standard24);
 BENCHMARK(Vterm24);
+BENCHMARK(StandardUtf8);
+BENCHMARK(VtermUtf8);
+BENCHMARK(StandardBeyond);
+BENCHMARK(VtermBeyond);
 
 struct RateReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> Bytes, Pieces;
@@ -144,7 +190,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RateReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    std::printf("\n%zu bytes of real art, %zu as 24-bit colour\n", Art16().size(), Art24().size());
+    std::printf(
+        "\n%zu bytes of real art, %zu as 24-bit colour, %zu as UTF-8 (%zu beyond code page 437)\n",
+        Art16().size(), Art24().size(), ArtUtf8().size(), ArtBeyond().size());
     if (r.Bytes["Standard16"] > 0 && r.Bytes["Vterm16"] > 0)
         std::printf("standard %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2f\n",
                     r.Bytes["Standard16"] / 1e6, r.Bytes["Vterm16"] / 1e6,
@@ -159,6 +207,14 @@ int main(int argc, char** argv) {
         std::printf("24-bit colour: standard %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2f\n",
                     r.Bytes["Standard24"] / 1e6, r.Bytes["Vterm24"] / 1e6,
                     r.Bytes["Standard24"] / r.Bytes["Vterm24"]);
+    for (const char* kind : {"Utf8", "Beyond"}) {
+        const double standard = r.Bytes[std::string("Standard") + kind],
+                     vterm = r.Bytes[std::string("Vterm") + kind];
+        if (standard > 0 && vterm > 0)
+            std::printf("UTF-8%s: standard %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2f\n",
+                        kind[0] == 'B' ? ", beyond code page 437" : "", standard / 1e6, vterm / 1e6,
+                        standard / vterm);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -424,6 +424,10 @@ TEST(StandardDialect, Utf8TextAsItsGlyphs) {
         {"\xe2\x96X", {0xFE, 'X'}},                            // cut short by another byte
         {"\xc0\xaf\xffZ", {0xFE, 0xFE, 0xFE, 'Z'}},            // no lead byte of UTF-8
         {"\xed\xa0\x80", {0xFE}},                              // a surrogate
+        // Overlong forms (of U+0000 and of lambda) and past U+10FFFF; the same
+        // character again, once in its true form.
+        {"\xe0\x80\x80\xe0\x80\x80\xe0\x8e\xbb\xce\xbb\xce\xbb\xf4\x90\x80\x80",
+         {0xFE, 0xFE, 0xFE, 0x3BB, 0x3BB, 0xFE}},
         {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", {0xDB, 0xDB}},
         // A glyph's cell written again as a code page 437 one, or erased.
         {"\xe2\x96\x96\xe2\x96\x96\r\xe2\x96\x88 \x1b[K", {0xDB, ' ', ' '}},

@@ -217,6 +217,14 @@ TEST(Picture, Utf8ArtBeyondCodePage437FromItsGlyphs) {
     }
     // The rounded corner's line goes on into the code page's own.
     EXPECT_EQ(CellColours(p, 6, 0, 9), (std::set<uint32_t>{0x000000, 0xAAAAAA}));
+    // Shown, the screen's text in a dump holds the characters themselves.
+    const std::string snap = folder.Path + "/shown.json";
+    r = RunProgram("viewer", {"--clock=virtual", "--speed=full",
+                              "--keys=+500 snap:" + snap + " Esc Esc", piece});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(DumpRow(nlohmann::json::parse(ReadWhole(snap)), 1).substr(0, 23),
+              "\xf0\x9f\xac\x80\xf0\x9f\xac\xbb\xe2\x96\x9a\xe2\xa3\xbf\xe2\xa0\x81"
+              "\xe2\x95\xad\xe2\x94\x80");
 }
 
 }  // namespace

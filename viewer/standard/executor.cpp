@@ -522,18 +522,26 @@ struct CanvasExecutor {
         uint16_t Unicode = 0;
     };
 
-    // The glyph of a whole UTF-8 character: its code page 437 byte, else
-    // the glyph of UnicodeGlyphs, else UnknownGlyph (and for a malformed one).
-    static CellGlyph GlyphOf(const uint8_t* bytes, int length) {
-        const Utf8Char c =
-            DecodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes), length));
-        if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length))
-            return {UnknownGlyph};
-        if (const int glyph = UnicodeToCp437(c.CodePoint); glyph >= 0)
-            return {static_cast<uint8_t>(glyph)};
-        const uint16_t unicode = FindUnicodeGlyph(c.CodePoint);
-        if (unicode == 0) return {UnknownGlyph};
-        return {UnicodeGlyphs[unicode - 1].Fallback, unicode};
+    // The glyph of a whole UTF-8 character (a lead byte of 2 to 4 and its
+    // continuation bytes, as Utf8Text holds them): its code page 437 byte,
+    // else the glyph of UnicodeGlyphs, else UnknownGlyph (and for a character
+    // not in its one true form); the characters met last remembered.
+    CellGlyph GlyphOf(const uint8_t* bytes, int length) {
+        uint32_t cp = bytes[0] & (0x7F >> length);
+        for (int i = 1; i < length; i++) cp = cp << 6 | (bytes[i] & 0x3F);
+        // Known by code point and length (never 0): an overlong form is another.
+        const uint32_t key = cp | static_cast<uint32_t>(length) << 21;
+        StandardStateRecord::Utf8Glyph& known = s.Utf8Glyphs[cp % std::size(s.Utf8Glyphs)];
+        if (known.Key == key) return {known.Byte, known.Unicode};
+        CellGlyph g{UnknownGlyph};
+        if (!Utf8Canonical(cp, static_cast<size_t>(length))) return g;
+        if (const int glyph = UnicodeToCp437(cp); glyph >= 0) {
+            g.Byte = static_cast<uint8_t>(glyph);
+        } else if (const uint16_t unicode = FindUnicodeGlyph(cp); unicode != 0) {
+            g = {UnicodeGlyphs[unicode - 1].Fallback, unicode};
+        }
+        known = {key, g.Byte, g.Unicode};
+        return g;
     }
 
     // As DrawText, each cell also naming its glyph of UnicodeGlyphs (0 for

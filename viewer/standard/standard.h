@@ -112,6 +112,15 @@ struct StandardStateRecord {
     bool ColourText = false;
     uint8_t Utf8Held[4] = {};
     int Utf8HeldCount = 0, Utf8Length = 0;
+    // The glyphs of the characters met last, by code point and length of
+    // their form (code point | length << 21; 0: none yet): finding one is two
+    // searches, and art uses few characters, over and over.
+    struct Utf8Glyph {
+        uint32_t Key = 0;
+        uint8_t Byte = 0;
+        uint16_t Unicode = 0;  // its glyph of UnicodeGlyphs, 0 for Byte's own
+    };
+    Utf8Glyph Utf8Glyphs[64] = {};
     bool AutoWrap = true;
     bool CursorVisible = true;
     bool IceColours = false;  // attribute bit 7 is a bright background, not blink
