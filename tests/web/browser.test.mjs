@@ -440,17 +440,28 @@ describe("links in a piece", () => {
       const [blue, red] = [at(0, 0), at(70, 4)];
       return blue[2] > 150 && blue[0] < 50 && red[0] > 150 && red[2] < 50;
     }, {}, rows);
-    const click = async (column, row, modifier) => {
+    // The middle of a cell (0-based column and row) on the page.
+    const at = async (column, row) => {
       const box = await page.evaluate(() => {
         const r = document.getElementById("screen").getBoundingClientRect();
         return { left: r.left, top: r.top, width: r.width, height: r.height };
       });
-      const x = box.left + (column + 0.5) * box.width / 80, y = box.top + (row + 0.5) * box.height / rows;
+      return [box.left + (column + 0.5) * box.width / 80, box.top + (row + 0.5) * box.height / rows];
+    };
+    const click = async (column, row, modifier) => {
       if (modifier) await page.keyboard.down(modifier);
-      await page.mouse.click(x, y);
+      await page.mouse.click(...await at(column, row));
       if (modifier) await page.keyboard.up(modifier);
     };
-    return { page, click };
+    // The pointer moved onto a cell: the canvas's pointer and title there.
+    const point = async (column, row) => {
+      await page.mouse.move(...await at(column, row));
+      return page.evaluate(() => {
+        const c = document.getElementById("screen");
+        return [getComputedStyle(c).cursor, c.title];
+      });
+    };
+    return { page, click, point };
   }
 
   const layouts = [
@@ -462,8 +473,13 @@ describe("links in a piece", () => {
   ];
   for (const layout of layouts)
     test(`Ctrl or Cmd and a click open a linked cell's URI and nothing else does: ${layout.name}`, async () => {
-      const { page, click } = await ShowPiece("links", Piece(Https, Mail), layout.viewport, layout.rows,
-                                              layout.options);
+      const { page, click, point } = await ShowPiece("links", Piece(Https, Mail), layout.viewport,
+                                                     layout.rows, layout.options);
+      // Over a link the pointer is a hand and the title its URI; elsewhere as before.
+      assert.deepEqual(await point(9, 0), ["pointer", Https]);
+      assert.deepEqual(await point(10, 0), ["auto", ""]);
+      assert.deepEqual(await point(77, 4), ["pointer", Mail]);
+      assert.deepEqual(await point(28, 0), ["auto", ""]);
       await page.evaluate(() => {
         window.opened = [];
         window.open = (...args) => { window.opened.push(args); return null; };

@@ -282,3 +282,49 @@ TEST(WindowFrontEnd, PictureIsAFourByThreeScreenAtWholeMultiplesAcross) {
         }
     }
 }
+
+// The pointer is a hand over a linked cell that may be opened, and only
+// there, wherever the screen stands in the window.
+TEST(WindowFrontEnd, ThePointerIsAHandOverALink) {
+    OpenWindow();
+    SetCursorShape(0x20, 0);
+    uint8_t cells[TextColumns * 2];
+    CellColours colours[TextColumns] = {};
+    for (int i = 0; i < TextColumns; i++) {
+        cells[2 * i] = 'x';
+        cells[2 * i + 1] = 0x07;
+    }
+    colours[5].Link = 1;   // https:
+    colours[6].Link = 2;   // javascript:, which no click opens
+    colours[79].Link = 1;  // the last column
+    SetTextLinks({"https://example.org/", "javascript:x"});
+    CopyToTextRowColours(3, cells, colours);                  // row 2 from 0
+    SDL_SetWindowSize(OpenWindowState()->Window, 1000, 600);  // the screen at 140, 30, 720 x 540
+    TakeHostInput(CurrentMachine(), 0);
+    CurrentMachine().Clock.Now += TicksPerRetrace;
+    PresentScreen(CurrentMachine());
+    struct Case {
+        int X, Y;
+        bool OnLink;
+    };
+    const Case cases[] = {
+        {140 + 5 * 9 + 4, 30 + 2 * 540 / 25 + 10, true},    // the middle of column 5, row 2
+        {140 + 5 * 9, 30 + 2 * 540 / 25 + 1, true},         // its top left corner
+        {140 + 5 * 9 - 1, 30 + 2 * 540 / 25 + 10, false},   // column 4
+        {140 + 6 * 9 + 4, 30 + 2 * 540 / 25 + 10, false},   // the javascript: link
+        {140 + 5 * 9 + 4, 30 + 3 * 540 / 25 + 1, false},    // row 3
+        {140 + 79 * 9 + 4, 30 + 2 * 540 / 25 + 10, true},   // column 79
+        {140 + 80 * 9 + 4, 30 + 2 * 540 / 25 + 10, false},  // the border beside it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.X) + ", " + std::to_string(c.Y));
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = SDL_GetWindowID(OpenWindowState()->Window);
+        move.motion.x = c.X;
+        move.motion.y = c.Y;
+        SDL_PushEvent(&move);
+        TakeHostInput(CurrentMachine(), 0);
+        EXPECT_EQ(OpenWindowState()->PointerOnLink, c.OnLink);
+    }
+}

@@ -104,6 +104,13 @@ function FitCanvas() {
   c.style.height = Math.floor(w * 3 / 4) + "px";
 }
 
+// Over a link of the piece the pointer is a hand and the canvas's title
+// (its tooltip) the link's URI; uri is empty elsewhere.
+function PointAtLink(uri) {
+  page.canvas.classList.toggle("link", uri !== "");
+  page.canvas.title = uri;
+}
+
 function ShowFrame(rgb, width, height) {
   const c = page.canvas;
   if (c.width !== width || c.height !== height) {
@@ -551,6 +558,7 @@ function Start(files, name, notes = []) {
       Say(text);
     },
     showFrame: ShowFrame,
+    pointAtLink: PointAtLink,
     soundQueued: SoundQueued,
     queueSound: QueueSound,
     savePicture: SavePicture,

@@ -46,6 +46,11 @@ EM_JS(int, PageUnattended, (), { return Module["unattended"] ? 1 : 0; });
 EM_JS(void, PageOpenLink, (const char* uri),
       { window.open(UTF8ToString(uri), "_blank", "noopener"); });
 
+// The pointer over the canvas is a hand, with the URI as the canvas's
+// title, while it is over a link (uri), or as before (nullptr).
+EM_JS(void, PagePointAtLink, (const char* uri),
+      { Module["pointAtLink"](uri ? UTF8ToString(uri) : ""); });
+
 constexpr int KeyQueuePlaces = 64;
 constexpr int64_t YieldEveryNs = 15000000;  // a busy program still lets the page paint
 constexpr int64_t SleepSliceNs = 10000000;  // a key or a stop is seen within this
@@ -79,6 +84,11 @@ struct WebState {
     int64_t SpeakerChangedNs = 0;
     std::vector<int16_t> Samples;
     const VideoUnit* Video = nullptr;  // the screen last shown, for a click on a link
+    // Where the pointer last stood on the canvas (CSS pixels), and the URI
+    // of the link there, empty for none.
+    bool PointerIn = false;
+    long PointerX = 0, PointerY = 0;
+    std::string PointedLink;
 };
 
 WebState Web;
@@ -212,20 +222,45 @@ void Sleep(int64_t ns) {
     Web.LastYieldNs = HostNowNs();
 }
 
+// The link on the cell at a point of the canvas (CSS pixels from its top
+// left corner), or nullptr; only a link that may be opened counts.
+const std::string* LinkUnder(long x, long y) {
+    if (Web.Video == nullptr) return nullptr;
+    double width = 0, height = 0;
+    if (emscripten_get_element_css_size("#screen", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS ||
+        width <= 0 || height <= 0 || x < 0 || y < 0)
+        return nullptr;
+    const int column = static_cast<int>(x * TextColumns / width);
+    const int row = static_cast<int>(y * Web.Video->Rows / height);
+    const std::string* uri = LinkAt(*Web.Video, column, row);
+    return uri != nullptr && OpenableLink(*uri) ? uri : nullptr;
+}
+
 // A Ctrl+click (Cmd+click) on a linked cell of the canvas opens the link;
 // a click alone does nothing.
 EM_BOOL OnClick(int, const EmscriptenMouseEvent* e, void*) {
-    if (!(e->ctrlKey || e->metaKey) || e->button != 0 || Web.Video == nullptr) return EM_FALSE;
-    double width = 0, height = 0;
-    if (emscripten_get_element_css_size("#screen", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS ||
-        width <= 0 || height <= 0 || e->targetX < 0 || e->targetY < 0)
-        return EM_FALSE;
-    const int column = static_cast<int>(e->targetX * TextColumns / width);
-    const int row = static_cast<int>(e->targetY * Web.Video->Rows / height);
-    const std::string* uri = LinkAt(*Web.Video, column, row);
-    if (uri == nullptr || !OpenableLink(*uri)) return EM_FALSE;
+    if (!(e->ctrlKey || e->metaKey) || e->button != 0) return EM_FALSE;
+    const std::string* uri = LinkUnder(e->targetX, e->targetY);
+    if (uri == nullptr) return EM_FALSE;
     PageOpenLink(uri->c_str());
     return EM_TRUE;
+}
+
+// Over a linked cell the pointer is a hand, as over a link of the page, so
+// that a link can be told from the art around it; the page is told only
+// when the link under the pointer changes.
+void PointAt(const std::string* uri) {
+    if (uri == nullptr ? Web.PointedLink.empty() : *uri == Web.PointedLink) return;
+    Web.PointedLink = uri == nullptr ? std::string() : *uri;
+    PagePointAtLink(uri == nullptr ? nullptr : uri->c_str());
+}
+
+EM_BOOL OnPointerMove(int type, const EmscriptenMouseEvent* e, void*) {
+    Web.PointerIn = type != EMSCRIPTEN_EVENT_MOUSELEAVE;
+    Web.PointerX = e->targetX;
+    Web.PointerY = e->targetY;
+    PointAt(Web.PointerIn ? LinkUnder(Web.PointerX, Web.PointerY) : nullptr);
+    return EM_FALSE;
 }
 
 bool Open(const HostSetup& setup, std::string&) {
@@ -235,6 +270,8 @@ bool Open(const HostSetup& setup, std::string&) {
     SynthReset(Web.Synth);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
     emscripten_set_click_callback("#screen", nullptr, EM_FALSE, OnClick);
+    emscripten_set_mousemove_callback("#screen", nullptr, EM_FALSE, OnPointerMove);
+    emscripten_set_mouseleave_callback("#screen", nullptr, EM_FALSE, OnPointerMove);
     return true;
 }
 
@@ -244,6 +281,8 @@ void Show(const HostFrame& f, uint64_t ticks) {
     RenderScreen(*f.Video, ticks, Web.Image);
     Web.Video = f.Video;
     PageShowFrame(Web.Image.Rgb.data(), Web.Image.Width, Web.Image.Height);
+    // What is under a pointer that stands still may have changed.
+    if (Web.PointerIn) PointAt(LinkUnder(Web.PointerX, Web.PointerY));
 }
 
 // On the real clock the canvas changes at most once a retrace, as the
@@ -303,6 +342,10 @@ void Speaker(bool on, uint16_t divisor, uint64_t ticks) {
 void Close() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_click_callback("#screen", nullptr, EM_FALSE, nullptr);
+    emscripten_set_mousemove_callback("#screen", nullptr, EM_FALSE, nullptr);
+    emscripten_set_mouseleave_callback("#screen", nullptr, EM_FALSE, nullptr);
+    PointAt(nullptr);
+    Web.Video = nullptr;
     if (!Web.Sound || PageSoundQueued() < 0) return;
     // The sound up to the end is queued; the page plays it out.
     SynthSet(Web.Synth, Web.Synth.Time, false, 0);

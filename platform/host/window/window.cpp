@@ -122,6 +122,8 @@ void Draw() {
     SDL_RenderPresent(w.Renderer);
 }
 
+void PointAt(int windowX, int windowY, const VideoUnit* video);
+
 void Show(const HostFrame& f, uint64_t ticks) {
     WindowState& w = Win();
     uint64_t frame = RetracesBegun(ticks);
@@ -139,6 +141,12 @@ void Show(const HostFrame& f, uint64_t ticks) {
     w.BlinkPeriod = BlinkPeriodOf(*f.Video);
     w.ShownPhase = w.BlinkPeriod ? frame / w.BlinkPeriod : 0;
     Draw();
+    // What is under a pointer that stands still may have changed.
+    if (SDL_GetMouseFocus() == w.Window) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        PointAt(x, y, f.Video);
+    }
 }
 
 void ShowIfDue(const HostFrame& f) {
@@ -329,24 +337,42 @@ void OpenLink(const std::string& uri) {
     if (child > 0) waitpid(child, nullptr, 0);
 }
 
-// A Ctrl+click on a linked cell opens the link; a click alone does nothing.
-void OnClick(const SDL_MouseButtonEvent& b, const VideoUnit* video) {
+// The link on the cell under a point of the window (in the window's own
+// coordinates), or nullptr; only a link that may be opened counts.
+const std::string* LinkUnder(int windowX, int windowY, const VideoUnit* video) {
     WindowState& w = Win();
-    if (video == nullptr || b.button != SDL_BUTTON_LEFT || !w.CtrlHeld || w.Image.Width == 0)
-        return;
+    if (video == nullptr || w.Image.Width == 0 || video->Rows <= 0) return nullptr;
     int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
     SDL_GetWindowSize(w.Window, &windowWidth, &windowHeight);
     SDL_GetRendererOutputSize(w.Renderer, &outWidth, &outHeight);
-    if (windowWidth <= 0 || windowHeight <= 0 || outWidth <= 0 || outHeight <= 0) return;
+    if (windowWidth <= 0 || windowHeight <= 0 || outWidth <= 0 || outHeight <= 0) return nullptr;
     const SDL_Rect screen = ScreenRect(outWidth, outHeight, w.Image.Width);
-    if (screen.w <= 0 || screen.h <= 0 || video->Rows <= 0) return;
-    // The click in output pixels, then in cells.
-    const int64_t x = int64_t{b.x} * outWidth / windowWidth - screen.x;
-    const int64_t y = int64_t{b.y} * outHeight / windowHeight - screen.y;
-    if (x < 0 || y < 0 || x >= screen.w || y >= screen.h) return;
+    if (screen.w <= 0 || screen.h <= 0) return nullptr;
+    // The point in output pixels, then in cells.
+    const int64_t x = int64_t{windowX} * outWidth / windowWidth - screen.x;
+    const int64_t y = int64_t{windowY} * outHeight / windowHeight - screen.y;
+    if (x < 0 || y < 0 || x >= screen.w || y >= screen.h) return nullptr;
     const int column = static_cast<int>(x * TextColumns / screen.w);
     const int row = static_cast<int>(y * video->Rows / screen.h);
-    if (const std::string* uri = LinkAt(*video, column, row)) OpenLink(*uri);
+    const std::string* uri = LinkAt(*video, column, row);
+    return uri != nullptr && OpenableLink(*uri) ? uri : nullptr;
+}
+
+// A Ctrl+click on a linked cell opens the link; a click alone does nothing.
+void OnClick(const SDL_MouseButtonEvent& b, const VideoUnit* video) {
+    if (b.button != SDL_BUTTON_LEFT || !Win().CtrlHeld) return;
+    if (const std::string* uri = LinkUnder(b.x, b.y, video)) OpenLink(*uri);
+}
+
+// Over a linked cell the pointer is a hand, as over a link in a browser, so
+// that a link can be told from the art around it.
+void PointAt(int windowX, int windowY, const VideoUnit* video) {
+    WindowState& w = Win();
+    const bool onLink = LinkUnder(windowX, windowY, video) != nullptr;
+    if (onLink == w.PointerOnLink) return;
+    w.PointerOnLink = onLink;
+    if (onLink && w.Hand == nullptr) w.Hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_SetCursor(onLink && w.Hand != nullptr ? w.Hand : SDL_GetDefaultCursor());
 }
 
 void PumpEvents(HostInput& input, const VideoUnit* video) {
@@ -354,6 +380,7 @@ void PumpEvents(HostInput& input, const VideoUnit* video) {
     while (!Win().DisplayLost && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN: OnClick(e.button, video); break;
+            case SDL_MOUSEMOTION: PointAt(e.motion.x, e.motion.y, video); break;
             case SDL_QUIT: input.HangUp = true; break;
             case SDL_KEYDOWN:
                 Win().CtrlHeld = e.key.keysym.mod & KMOD_CTRL;
@@ -509,6 +536,7 @@ void Close() {
         Open = nullptr;
         return;
     }
+    if (w->Hand) SDL_FreeCursor(w->Hand);
     if (w->Scaled) SDL_DestroyTexture(w->Scaled);
     if (w->Picture) SDL_DestroyTexture(w->Picture);
     if (w->Renderer) SDL_DestroyRenderer(w->Renderer);

@@ -30,7 +30,9 @@ struct WindowState {
     // already that of the last event read from the display, which may be
     // Ctrl's release after a quick Ctrl+click.
     bool CtrlHeld = false;
-    std::string ShownTitle;  // the program's title shown, empty for the first one
+    bool PointerOnLink = false;  // the pointer is over a linked cell, and shown as a hand
+    SDL_Cursor* Hand = nullptr;  // that pointer, made when first needed
+    std::string ShownTitle;      // the program's title shown, empty for the first one
     // The X server went away or the window was destroyed from outside: the
     // run ends like a hang-up, and nothing more is asked of the display.
     volatile bool DisplayLost = false;
