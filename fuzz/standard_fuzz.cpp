@@ -47,10 +47,12 @@ Outcome Run(const uint8_t* data, size_t size, uint8_t setup, size_t piece) {
         FUZZ_CHECK(s.Piece.Cells.size() == static_cast<size_t>(s.Top + rows) * StandardColumns);
         FUZZ_CHECK(s.Piece.Cells.size() <= static_cast<size_t>(CanvasRowLimit) * StandardColumns);
         FUZZ_CHECK(s.Piece.Colours.empty() || s.Piece.Colours.size() == s.Piece.Cells.size());
-        for (const CellColours& c : s.Piece.Colours)
-            FUZZ_CHECK(c.Glyph <= UnicodeGlyphCount && (c.Glyph == 0 || s.Utf8));
         FUZZ_CHECK(!CurrentMachine().Speaker.On);
     }
+    // Once at the end: a walk over every cell after each write would make
+    // long inputs quadratic and the target ten times slower.
+    for (const CellColours& c : s.Piece.Colours)
+        FUZZ_CHECK(c.Glyph <= UnicodeGlyphCount && (c.Glyph == 0 || s.Utf8));
     return {s.Piece.Cells, s.Piece.Colours, s.X, s.Y, s.Rows, s.Top, CurrentMachine().Clock.Now};
 }
 

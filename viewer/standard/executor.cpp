@@ -906,10 +906,10 @@ struct CanvasExecutor {
     // A colour sequence with no shortcut's key: one read byte by byte (no
     // lexeme), or one of a lexeme longer than the key (24-bit colours), whose
     // effect is kept by the whole lexeme and found again by a hash of its
-    // first and last words and its length. Given the sequence's parts, so
-    // that the sequence itself stays in registers.
-    [[gnu::noinline]] void OtherSelectGraphicRendition(const uint8_t* lexeme, int n,
-                                                       SequenceParameters& parameters) {
+    // first and last words and its length. In the parser's loop, as art in
+    // 24-bit colour has one before most glyphs.
+    [[gnu::always_inline]] void OtherSelectGraphicRendition(const uint8_t* lexeme, int n,
+                                                            SequenceParameters& parameters) {
         if (lexeme == nullptr) {
             Apply(RenditionEffect(parameters));
             return;
@@ -956,8 +956,8 @@ struct CanvasExecutor {
             return;
         }
         // The length in the top byte, so that no key is all zero (an empty place).
-        const uint64_t key0 = c.LexemeWords[0];
-        const uint64_t key1 = c.LexemeWords[1] | uint64_t(c.LexemeLength + 1) << 56;
+        const uint64_t key0 = c.LexemeWord(0);
+        const uint64_t key1 = c.LexemeWord(1) | uint64_t(c.LexemeLength + 1) << 56;
         RenditionShortcut& place =
             s.Shortcuts[((key0 + key1) * 0x9E3779B97F4A7C15ull) >> (64 - RenditionShortcutBits)];
         if (place.Key[0] != key0 || place.Key[1] != key1)

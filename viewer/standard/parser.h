@@ -50,7 +50,7 @@ inline constexpr int LargestParameter = 9999;
 // Most bytes a music text or control string keeps; the rest are dropped. A
 // font upload of 256 glyphs of 16 lines takes 5,480.
 inline constexpr int ControlStringLimit = 8192;
-// The longest lexeme handed over as words (LexemeWords), and the longest
+// The longest lexeme read as words (LexemeWord), and the longest
 // handed over at all (longer sequences go byte by byte).
 inline constexpr int LexemeBytes = 15;
 inline constexpr int LongestLexeme = 64;
@@ -92,11 +92,10 @@ inline void FoldParameterByte(SequenceParameters& p, uint8_t b) {
 // The parameters of a lexeme, folded afresh into p: as FoldParameterByte
 // would one byte after another, the parameter being read held in a local.
 [[gnu::noinline]] inline void FoldLexeme(SequenceParameters& p, const uint8_t* lexeme, int length) {
-    int count = 0, value = 0;
+    int count = length > 0 ? 1 : 0, value = 0;  // the first byte begins the first parameter
     uint16_t colons = 0;
     for (int i = 0; i < length; i++) {
         const uint8_t b = lexeme[i];
-        if (count == 0) count = 1;
         if (b >= '0' && b <= '9') {
             value = std::min(value * 10 + (b - '0'), LargestParameter);
             continue;
@@ -111,18 +110,37 @@ inline void FoldParameterByte(SequenceParameters& p, uint8_t b) {
     p.Colons = colons;
 }
 
+// The masks of a word's lowest n bytes, n = 0..LongestLexeme (from 8 on, all).
+inline constexpr std::array<uint64_t, LongestLexeme + 1> LowByteMasks = [] {
+    std::array<uint64_t, LongestLexeme + 1> t{};
+    for (int n = 0; n <= LongestLexeme; n++) t[n] = n < 8 ? (uint64_t{1} << (8 * n)) - 1 : ~0ull;
+    return t;
+}();
+// The masks of the second word of a lexeme of n bytes: none up to 8, then
+// its lowest n - 8 bytes.
+inline constexpr std::array<uint64_t, LongestLexeme + 1> SecondWordMasks = [] {
+    std::array<uint64_t, LongestLexeme + 1> t{};
+    for (int n = 8; n <= LongestLexeme; n++) t[n] = LowByteMasks[n - 8];
+    return t;
+}();
+
 struct ControlSequence {
     // The parameter bytes as they stood, when the sequence lay whole in one
     // write and they came together (at most LongestLexeme of them); else
-    // nullptr. Up to LexemeBytes of them are also the two little-endian words
-    // LexemeWords, zero past the end.
+    // nullptr. Words: the 16 bytes from its start as two little-endian
+    // words, as they stand in the write (bytes past the lexeme too).
     const uint8_t* Lexeme = nullptr;
     int LexemeLength = 0;
-    uint64_t LexemeWords[2] = {};
+    uint64_t Words[2] = {};
     uint8_t Private = 0;        // "<", "=", ">" or "?" right after the "[", else 0
     bool Intermediate = false;  // a byte 0x20-0x2F (or a late private byte) stood before the final
     uint8_t Final = 0;
     SequenceParameters* Folded = nullptr;
+    // Word i (0 or 1) of a lexeme of up to LexemeBytes, zero past its end:
+    // masked only when asked for, as only colour sequences need it.
+    uint64_t LexemeWord(int i) const {
+        return Words[i] & (i == 0 ? LowByteMasks[LexemeLength] : SecondWordMasks[LexemeLength]);
+    }
     // The parameters: read from the lexeme the first time they are asked for.
     SequenceParameters& Parameters() {
         if (Lexeme != nullptr) {
@@ -198,20 +216,6 @@ inline int ParameterBytesIn(uint64_t x) {
     const uint64_t other = ((y + 0x7474747474747474ull) | y) & High;
     return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
-
-// The masks of a word's lowest n bytes, n = 0..LongestLexeme (from 8 on, all).
-inline constexpr std::array<uint64_t, LongestLexeme + 1> LowByteMasks = [] {
-    std::array<uint64_t, LongestLexeme + 1> t{};
-    for (int n = 0; n <= LongestLexeme; n++) t[n] = n < 8 ? (uint64_t{1} << (8 * n)) - 1 : ~0ull;
-    return t;
-}();
-// The masks of the second word of a lexeme of n bytes: none up to 8, then
-// its lowest n - 8 bytes.
-inline constexpr std::array<uint64_t, LongestLexeme + 1> SecondWordMasks = [] {
-    std::array<uint64_t, LongestLexeme + 1> t{};
-    for (int n = 8; n <= LongestLexeme; n++) t[n] = LowByteMasks[n - 8];
-    return t;
-}();
 
 // The bytes of one write still to be parsed; when the sink ends the text,
 // none are left.
@@ -340,13 +344,7 @@ template <class Sink>
             more = k == 8;
         }
         if (!more && IsFinal(q[n])) {
-            ControlSequence c{q,
-                              n,
-                              {low & LowByteMasks[n], high & SecondWordMasks[n]},
-                              marker,
-                              false,
-                              q[n],
-                              &p.Parameters};
+            ControlSequence c{q, n, {low, high}, marker, false, q[n], &p.Parameters};
             in.At = q + n + 1;
             return EndSequence(p, sink, c, n == 0 && marker == 0);
         }
