@@ -82,14 +82,16 @@ struct Program {
         std::vector<char*> cargv, cenv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
-        // The test's own environment without its display settings and the
-        // variables the case sets, then the case's.
+        // The test's own environment without its display settings (the
+        // window class too, which a window opened in this process sets) and
+        // the variables the case sets, then the case's.
         std::vector<std::string> env;
         for (char** e = environ; *e; e++) {
             std::string v = *e;
             bool dropped = false;
-            for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
-                                     "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER="})
+            for (const char* name :
+                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_RENDER_DRIVER=",
+                  "SDL_AUDIODRIVER=", "SDL_VIDEO_X11_WMCLASS=", "SDL_VIDEO_WAYLAND_WMCLASS="})
                 dropped = dropped || v.rfind(name, 0) == 0;
             for (const std::string& set : environment)
                 dropped = dropped || v.rfind(set.substr(0, set.find('=') + 1), 0) == 0;
