@@ -295,6 +295,30 @@ bool Utf8Canonical(uint32_t cp, size_t length) {
            cp <= 0x10FFFF;
 }
 
+bool ZeroWidthCharacter(uint32_t cp) {
+    struct Range {
+        uint32_t First, Last;
+    };
+    static constexpr Range ZeroWidth[] = {
+        {0x0300, 0x036F},    // combining diacritical marks
+        {0x0483, 0x0489},    // Cyrillic combining marks
+        {0x1AB0, 0x1AFF},    // combining diacritical marks extended
+        {0x1DC0, 0x1DFF},    // combining diacritical marks supplement
+        {0x200B, 0x200F},    // zero-width space, non-joiner and joiner; marks of direction
+        {0x202A, 0x202E},    // embeddings and overrides of direction
+        {0x2060, 0x206F},    // word joiner, invisible operators, isolates
+        {0x20D0, 0x20FF},    // combining marks for symbols (the keycap)
+        {0xFE00, 0xFE0F},    // variation selectors (text or emoji presentation)
+        {0xFE20, 0xFE2F},    // combining half marks
+        {0xFEFF, 0xFEFF},    // byte order mark, zero-width no-break space
+        {0xE0000, 0xE007F},  // tags
+        {0xE0100, 0xE01EF},  // variation selectors supplement
+    };
+    for (const Range& r : ZeroWidth)
+        if (cp >= r.First && cp <= r.Last) return true;
+    return false;
+}
+
 const char* Cp437ToUtf8(uint8_t b) {
     return Glyphs[b];
 }

@@ -26,5 +26,9 @@ Utf8Char DecodeUtf8(std::string_view bytes);
 // Whether a code point decoded from length bytes is in its one true form:
 // no overlong form, no surrogate, nothing past U+10FFFF.
 bool Utf8Canonical(uint32_t codepoint, size_t length);
+// Whether a character takes no cell of its own where a terminal shows text:
+// a combining mark (it joins the character before), a variation selector, a
+// zero-width space, joiner or mark of direction, the byte order mark.
+bool ZeroWidthCharacter(uint32_t codepoint);
 // Appends the UTF-8 form of a code point (below U+110000, not a surrogate).
 void AppendUtf8(std::string& out, uint32_t codepoint);

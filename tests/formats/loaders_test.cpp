@@ -527,6 +527,13 @@ TEST(PlainText, LinesOfGlyphsAtTheLongestLinesWidth) {
          -1},
         {"UTF-8 without art is CP437", "\u00e9", {"\xc3\xa9"}, -1, -1, -1},
         {"UTF-8 art without CP437 glyphs", "\u2588\u2603", {"\xdb?"}, -1, -1, -1},
+        {"UTF-8 art's characters of no width take no cell",
+         "\u2588e\u0301\u2665\uFE0Fx",
+         {"\xdb"
+          "e\x03x"},
+         -1,
+         -1,
+         -1},
     };
     for (const TextCase& c : cases) CheckText(LoadPlainText, c);
     // Characters code page 437 lacks: their glyphs of the table beside the

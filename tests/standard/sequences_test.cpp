@@ -474,6 +474,12 @@ TEST(StandardDialect, Utf8TextAsItsGlyphs) {
         {"\xe0\x80\x80\xe0\x80\x80\xe0\x8e\xbb\xce\xbb\xce\xbb\xf4\x90\x80\x80",
          {0xFE, 0xFE, 0xFE, 0x3BB, 0x3BB, 0xFE}},
         {"\xe2\x96\x88\x1b[31m\xe2\x96\x88", {0xDB, 0xDB}},
+        // Characters of no width take no cell: a combining acute, the emoji
+        // presentation selector, a zero-width joiner and space, a keycap.
+        {"e\xcc\x81x\xe2\x99\xa5\xef\xb8\x8f"
+         "a\xe2\x80\x8d\xe2\x80\x8b"
+         "1\xe2\x83\xa3Z",
+         {'e', 'x', 0x03, 'a', '1', 'Z'}},
         // A glyph's cell written again as a code page 437 one, or erased.
         {"\xe2\x96\x96\xe2\x96\x96\r\xe2\x96\x88 \x1b[K", {0xDB, ' ', ' '}},
     };

@@ -47,6 +47,36 @@ TEST(ChooseFormat, TheStrongestClueDecides) {
     }
 }
 
+// Browsed the pack's way, a file neither marked nor described by SAUCE is
+// the pack's own, unless its text shows it was made for a terminal: then
+// it is read by what it holds, as when started on a PATH.
+TEST(ChooseFormat, ArtMadeForATerminalIsNotThePacksOwn) {
+    SauceRecord none;
+    struct {
+        const char* Case;
+        bool Marked, TerminalArt, Escapes;
+        const char* Extension;
+        ArtFormat Format;
+    } cases[] = {
+        {"DOS art", false, false, true, "ANS", ArtFormat::Pack},
+        {"terminal art", false, true, true, "ANS", ArtFormat::Standard},
+        {"terminal art of another name", false, true, true, "NFO", ArtFormat::Standard},
+        {"UTF-8 text", false, true, false, "TXT", ArtFormat::PlainText},
+        {"UTF-8 text of no known name", false, true, false, "", ArtFormat::PlainText},
+        {"marked terminal art", true, true, true, "ANS", ArtFormat::Pack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        FormatClues clues;
+        clues.Marked = c.Marked;
+        clues.Sauce = &none;
+        clues.Extension = c.Extension;
+        clues.TerminalArt = c.TerminalArt;
+        clues.Escapes = c.Escapes;
+        EXPECT_EQ(ChooseFormat(clues).Format, c.Format);
+    }
+}
+
 TEST(ChooseFormat, RipScripByItsSauceTypeFirstBytesOrExtension) {
     SauceRecord none, rip, ansi;
     rip.Present = ansi.Present = true;
@@ -95,6 +125,8 @@ TEST(FormatClues, ReadFromTheFileWithoutTakingAByte) {
     folder.Write("MARKED.LIT", "+A\r\nB\r\nart");
     SauceFields f = Named("Title", "Artist");
     folder.Write("piece.ans", std::string("\x1b[0mXY\x1a") + SauceBytes(f));
+    folder.Write("LINK.ANS", "\x1b]8;;https://a.example/\x1b\\A\x1b]8;;\x1b\\\r\nB");
+    folder.Write("DOS.ANS", "\x1b[1;44m\xdb\xdb\r\nB");
     PowerOnForTest({"--drive=" + folder.Path});
     struct {
         const char* Path;
@@ -102,9 +134,13 @@ TEST(FormatClues, ReadFromTheFileWithoutTakingAByte) {
         const char* Head;
         const char* Extension;
         const char* FirstLine;
+        bool TerminalArt = false;
     } cases[] = {
-        {"MARKED.LIT", true, false, "+A\r\nB\r\nart", "LIT", "+A"},
-        {"C:\\PIECE.ANS", false, true, "\x1b[0mXY", "ANS", "\x1b[0mXY"},
+        {"MARKED.LIT", true, false, "+A\r\nB\r\nart", "LIT", "+A", false},
+        {"C:\\PIECE.ANS", false, true, "\x1b[0mXY", "ANS", "\x1b[0mXY", false},
+        {"LINK.ANS", false, false, "\x1b]8;;https://a.e", "ANS",
+         "\x1b]8;;https://a.example/\x1b\\A\x1b]8;;\x1b\\", true},
+        {"DOS.ANS", false, false, "\x1b[1;44m\xdb\xdb\r\nB", "ANS", "\x1b[1;44m\xdb\xdb", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
@@ -113,6 +149,7 @@ TEST(FormatClues, ReadFromTheFileWithoutTakingAByte) {
         FormatClues clues = ReadFormatClues(file, c.Path, ArtDialect::Auto);
         EXPECT_EQ(clues.Marked, c.Marked);
         EXPECT_EQ(clues.Sauce->Present, c.Sauce);
+        EXPECT_EQ(clues.TerminalArt, c.TerminalArt);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(clues.Head), clues.HeadBytes), c.Head);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(clues.Extension.Bytes),
                               clues.Extension.Length),

@@ -77,7 +77,8 @@ Claim PlainTextClaims(const FormatClues& clues) {
     if (clues.Escapes) return ClaimNone;
     Claim claim = ClaimBy(clues, PlainTextFormat,
                           SauceSays(clues, SauceCharacterData, SauceAsciiFile), false);
-    if (claim == ClaimNone && clues.Asked == ArtDialect::Auto && clues.PathGiven)
+    if (claim == ClaimNone && clues.Asked == ArtDialect::Auto &&
+        (clues.PathGiven || clues.TerminalArt))
         return ClaimFallback;
     return claim;
 }

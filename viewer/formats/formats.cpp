@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
+
+#include "viewer/standard/conventions.h"
 
 namespace {
 
@@ -90,5 +93,10 @@ FormatClues ReadFormatClues(ArtFile& file, const String255& path, ArtDialect ask
     clues.Extension = ExtensionOf(path);
     clues.PathGiven = PathGiven();
     clues.Escapes = ArtTextHolds(file, 0x1B, EscapeReach);
+    if (asked == ArtDialect::Auto && !clues.PathGiven && !clues.Marked && !file.Sauce.Present) {
+        std::vector<uint8_t> text(ConventionsReach);
+        const int n = PeekArtText(file, text.data(), ConventionsReach);
+        clues.TerminalArt = ConventionsOfText(text.data(), n) == StandardConventions::Terminal;
+    }
     return clues;
 }

@@ -50,6 +50,12 @@ struct FormatClues {
     // described by SAUCE is read by what it holds, not in the pack's dialect.
     bool PathGiven = false;
     bool Escapes = false;  // an ESC stands early in the text (see EscapeReach)
+    // A file neither marked nor described by SAUCE whose text shows a
+    // terminal's own forms (control strings, 256 and 24-bit colours, the
+    // bright colours 90-97 and 100-107, UTF-8): art made for today's
+    // terminals, never one of the pack's own, so it is read by what it holds
+    // as when started on a PATH.
+    bool TerminalArt = false;
 };
 
 // How far into a file the clues look for an ESC.

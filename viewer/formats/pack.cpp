@@ -11,7 +11,7 @@
 namespace {
 
 // A marked file, or one without SAUCE when the pack is browsed its own way,
-// is one of the pack's own.
+// is one of the pack's own; but not art made for a terminal.
 Claim PackClaims(const FormatClues& clues) {
     switch (clues.Asked) {
         case ArtDialect::Pack: return ClaimAsked;
@@ -22,7 +22,7 @@ Claim PackClaims(const FormatClues& clues) {
     if (clues.Marked) return ClaimMarker;
     // Started on a PATH, an unmarked file is read by what it holds.
     if (clues.PathGiven) return ClaimNone;
-    return clues.Sauce->Present ? ClaimNone : ClaimFallback;
+    return clues.Sauce->Present || clues.TerminalArt ? ClaimNone : ClaimFallback;
 }
 
 void ShowPack(ViewerStateRecord& v, ArtFile& file) {

@@ -7,7 +7,8 @@
 // A file that is valid UTF-8 and holds box-drawing, block, braille or
 // legacy computing characters is art made in a modern editor: it is decoded
 // as UTF-8, each character to its CP437 glyph, else to its glyph of
-// UnicodeGlyphs (the cell's byte its fallback), and those in neither to '?'.
+// UnicodeGlyphs (the cell's byte its fallback), and those in neither to '?';
+// a combining mark or another character of no width takes no cell.
 #include <algorithm>
 #include <vector>
 
@@ -41,6 +42,11 @@ std::vector<uint8_t> DecodeUtf8Glyphs(std::span<const uint8_t> d, std::vector<ui
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         Utf8Char c = DecodeUtf8(text);
+        // A combining mark or another character of no width takes no cell.
+        if (c.What == Utf8Char::Char && ZeroWidthCharacter(c.CodePoint)) {
+            text.remove_prefix(c.Length);
+            continue;
+        }
         int glyph = c.What == Utf8Char::Char ? UnicodeToCp437(c.CodePoint) : -1;
         // Line ends and ASCII stay as they are.
         if (c.What == Utf8Char::Char && c.CodePoint < 0x80) glyph = static_cast<int>(c.CodePoint);
@@ -61,6 +67,11 @@ bool IsUtf8Art(std::span<const uint8_t> data) {
     bool art = false;
     while (!text.empty()) {
         Utf8Char c = DecodeUtf8(text);
+        // A combining mark or another character of no width takes no cell.
+        if (c.What == Utf8Char::Char && ZeroWidthCharacter(c.CodePoint)) {
+            text.remove_prefix(c.Length);
+            continue;
+        }
         if (c.What != Utf8Char::Char || !Utf8Canonical(c.CodePoint, c.Length)) return false;
         art = art || IsArtCharacter(c.CodePoint);
         text.remove_prefix(c.Length);

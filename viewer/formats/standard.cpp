@@ -21,8 +21,9 @@
 
 namespace {
 
-// An unmarked file with SAUCE is standard art; so is, started on a PATH, an
-// unmarked .ANS file or one that holds escape sequences.
+// An unmarked file with SAUCE is standard art; so is, started on a PATH or
+// made for a terminal, an unmarked .ANS file or one that holds escape
+// sequences.
 Claim StandardClaims(const FormatClues& clues) {
     switch (clues.Asked) {
         case ArtDialect::Standard:
@@ -31,8 +32,9 @@ Claim StandardClaims(const FormatClues& clues) {
         case ArtDialect::Auto: break;
     }
     if (clues.Sauce->Present) return ClaimSauce;
-    // Started on a PATH: an .ANS file, or any that holds escape sequences.
-    if (!clues.PathGiven) return ClaimNone;
+    // Started on a PATH or made for a terminal: an .ANS file, or any that
+    // holds escape sequences.
+    if (!clues.PathGiven && !clues.TerminalArt) return ClaimNone;
     if (HasExtensionOf(clues, StandardFormat)) return ClaimExtension;
     return clues.Escapes ? ClaimEscapes : ClaimNone;
 }

@@ -502,7 +502,8 @@ struct CanvasExecutor {
                 if (b >= 0x80 && b <= 0xBF) {
                     s.Utf8Held[s.Utf8HeldCount++] = b;
                     if (s.Utf8HeldCount == s.Utf8Length) {
-                        put(GlyphOf(s.Utf8Held, s.Utf8HeldCount));
+                        if (const CellGlyph g = GlyphOf(s.Utf8Held, s.Utf8HeldCount); !g.NoCell)
+                            put(g);
                         s.Utf8HeldCount = 0;
                     }
                     continue;
@@ -530,16 +531,21 @@ struct CanvasExecutor {
     }
 
     // What a cell shows for a character: its code page 437 byte, and the
-    // number of its glyph in UnicodeGlyphs (0: the byte's own).
+    // number of its glyph in UnicodeGlyphs (0: the byte's own); or NoCell
+    // for a character that takes none.
     struct CellGlyph {
         uint8_t Byte;
         uint16_t Unicode = 0;
+        bool NoCell = false;
     };
 
     // The glyph of a whole UTF-8 character (a lead byte of 2 to 4 and its
     // continuation bytes, as Utf8Text holds them): its code page 437 byte,
     // else the glyph of UnicodeGlyphs, else UnknownGlyph (and for a character
-    // not in its one true form); the characters met last remembered.
+    // not in its one true form); a combining mark or another character of no
+    // width takes no cell, as in the terminal the art was drawn in, so the
+    // columns after it stay where they were drawn. The characters met last
+    // are remembered.
     CellGlyph GlyphOf(const uint8_t* bytes, int length) {
         uint32_t cp = bytes[0] & (0x7F >> length);
         for (int i = 1; i < length; i++) cp = cp << 6 | (bytes[i] & 0x3F);
@@ -549,6 +555,7 @@ struct CanvasExecutor {
         if (known.Key == key) return {known.Byte, known.Unicode};
         CellGlyph g{UnknownGlyph};
         if (!Utf8Canonical(cp, static_cast<size_t>(length))) return g;
+        if (ZeroWidthCharacter(cp)) return {0, 0, true};
         if (const int glyph = UnicodeToCp437(cp); glyph >= 0) {
             g.Byte = static_cast<uint8_t>(glyph);
         } else if (const uint16_t unicode = FindUnicodeGlyph(cp); unicode != 0) {
