@@ -4,6 +4,7 @@
 #include "viewer/standard/standard.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,7 +169,8 @@ void LoadStandard(ArtFile& file, LoadedPiece& piece) {
     uint8_t block[BlockBytes];
     for (int n; !s->Ended && (n = ReadArtBytes(file, block, sizeof block)) > 0;)
         WriteStandard(*s, block, n);
-    TakeStandardPiece(*s, file.Sauce, CanvasRowLimit, piece);
+    // Every row drawn: a picture is not held to the screen's canvas limit.
+    TakeStandardPiece(*s, file.Sauce, std::numeric_limits<int>::max(), piece);
     if (s->Cut) {
         piece.Note =
             "the picture holds the piece's first " + std::to_string(piece.Cells.Rows) + " rows";
