@@ -146,6 +146,12 @@ void SetBlinking(bool on);
 // 160 bytes: the 80 cells of screen row (1-based), straight into text memory;
 // ignored for a row the screen does not have.
 void CopyToTextRow(int row, const uint8_t* cells);
+// Moves screen rows first..last (1-based) up by count whole rows, with their
+// true colours, by trading text memory's rows (no cell is copied). The count
+// rows this brings in at the bottom show what left at the top until the
+// caller writes them. False, and nothing moved, unless 1 <= first <= last <=
+// the screen's rows and 0 < count <= last - first.
+bool ScrollTextRows(int first, int last, int count);
 
 // The card's true-colour text extension (this machine's own, no PC had it):
 // beside each cell's attribute an RGB foreground and background, each either

@@ -234,6 +234,15 @@ void CopyToTextRow(int row, const uint8_t* cells) {
     MarkScreenChanged(v);
 }
 
+bool ScrollTextRows(int first, int last, int count) {
+    VideoUnit& v = CurrentMachine().Video;
+    if (first < 1 || first > last || last > v.Rows || count < 1 || count > last - first)
+        return false;
+    std::rotate(v.RowOf + first - 1, v.RowOf + first - 1 + count, v.RowOf + last);
+    MarkScreenChanged(v);
+    return true;
+}
+
 void CopyToTextRowColours(int row, const uint8_t* cells, const CellColours* colours) {
     VideoUnit& v = CurrentMachine().Video;
     if (row < 1 || row > v.Rows) return;

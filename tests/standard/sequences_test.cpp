@@ -215,6 +215,51 @@ TEST(StandardDialect, TallPieceScrollsAndTheCanvasKeepsIt) {
     EXPECT_EQ(RowText(18, 1, 6), "Top 18");
 }
 
+// Between two shows the screen may scroll by any number of rows, with rows
+// changed before and after the scrolling (the card moves its rows to
+// follow): after each show the card holds the canvas's rows under the
+// screen, their cells and true colours.
+TEST(StandardDialect, ShowAfterScrollingMatchesTheCanvas) {
+    Start(24);
+    Write("\x1b[38;2;1;2;3mTop\r\n");
+    int line = 0;
+    auto lines = [&](int n) {
+        std::string bytes;
+        for (int i = 0; i < n; i++) {
+            line++;
+            bytes += "\x1b[38;2;" + std::to_string(line % 256) + ";9;9mL" + std::to_string(line) +
+                     "\r\n";
+        }
+        return bytes;
+    };
+    const std::string chunks[] = {lines(0) + "bottom row, not settled",
+                                  lines(1),
+                                  lines(3),
+                                  "\x1b[5;1Hrow five" + lines(0),
+                                  "\x1b[24;1H" + lines(2) + "drawn then scrolled\r\n",
+                                  lines(23),
+                                  lines(24),
+                                  lines(30),
+                                  "\x1b[1;1Hat the top" + std::string("\x1b[24;1H") + lines(1),
+                                  lines(2) + "\x1b[2J" + lines(1)};
+    for (const std::string& chunk : chunks) {
+        Write(chunk);
+        ShowStandard(StandardState);
+        const VideoUnit& video = CurrentMachine().Video;
+        for (int y = 1; y <= 24; y++) {
+            const int row = StandardState.Top + y;  // 1-based canvas row
+            SCOPED_TRACE(chunk + ", screen row " + std::to_string(y));
+            const CellColours* colours = TrueColoursAt(video, y - 1);
+            ASSERT_NE(colours, nullptr);
+            EXPECT_TRUE(
+                std::equal(colours, colours + 80, CanvasRowColours(StandardState.Piece, row - 1)));
+            std::string text;  // read as the front ends do, leaving the card as it is
+            for (int x = 0; x < 80; x++) text += static_cast<char>(CellAt(video, x, y - 1).Char);
+            ASSERT_EQ(text, RowText(row, 1, 80));
+        }
+    }
+}
+
 TEST(StandardDialect, CanvasStaysBounded) {
     Start(24);
     for (int i = 1; i <= 12345; i++) Write("Line " + std::to_string(i) + "\n");

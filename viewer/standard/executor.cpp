@@ -312,7 +312,21 @@ struct CanvasExecutor {
         GrowCanvas(s.Piece, s.Top + s.ScreenRows);
         static_assert(CanvasBlank == CanvasCell(Blank, DefaultAttribute));
         if (!grown) Fill(0, s.ScreenRows - 1, StandardColumns, DefaultAttribute);
-        MarkDirty(0, s.ScreenRows - 1);
+        // The changed rows move up with the screen (a row drawn but not yet
+        // settled among them), and the new bottom row is changed. Once the
+        // whole screen has scrolled by, every row is changed anyway.
+        if (s.RowDrawn) MarkDirty(s.Y, s.Y);
+        if (s.Scrolled < s.ScreenRows) s.Scrolled++;
+        if (s.Scrolled == s.ScreenRows) {
+            MarkDirty(0, s.ScreenRows - 1);
+        } else if (s.DirtyLast == 0) {
+            s.DirtyFirst = s.ScreenRows;  // the one changed row left the screen
+            s.DirtyLast = -1;
+        } else if (s.DirtyLast > 0) {
+            s.DirtyFirst = std::max(0, s.DirtyFirst - 1);
+            s.DirtyLast--;
+        }
+        MarkDirty(s.ScreenRows - 1, s.ScreenRows - 1);
     }
 
     // Text drawn on the cursor's row marks it changed and reached only when

@@ -124,6 +124,13 @@ void ShowStandard(StandardStateRecord& s) {
         SetTextLinks(s.Piece.Links);
         s.LinksOnCard = s.Piece.Links.size();
     }
+    // The card follows the piece's scrolling by moving its rows; where it
+    // cannot (a screen of fewer rows), every row is copied.
+    if (s.Scrolled > 0 && !ScrollTextRows(1, s.ScreenRows, s.Scrolled)) {
+        s.DirtyFirst = 0;
+        s.DirtyLast = s.ScreenRows - 1;
+    }
+    s.Scrolled = 0;
     if (s.DirtyLast >= s.DirtyFirst)
         ShowCanvasRows(s.Piece, s.Piece.Rows, s.Top + s.DirtyFirst, 0, s.DirtyFirst + 1,
                        s.DirtyLast - s.DirtyFirst + 1);

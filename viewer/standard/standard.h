@@ -164,8 +164,12 @@ struct StandardStateRecord {
     bool FontLoaded = false;
 
     // The screen rows changed since the last ShowStandard, 0-based; inside a
-    // write, RowDrawn stands for the cursor's row.
+    // write, RowDrawn stands for the cursor's row. Scrolled: how many rows
+    // the screen scrolled up since then (at most ScreenRows), which the show
+    // does on the card by moving its rows, so that only the changed rows are
+    // copied rather than the whole screen after every scroll.
     int DirtyFirst = 0, DirtyLast = -1;
+    int Scrolled = 0;
     // How many of the piece's links the card has been given.
     size_t LinksOnCard = 0;
     bool RowDrawn = false;
