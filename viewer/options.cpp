@@ -64,8 +64,8 @@ ProgramInfo ViewerProgram() {
     ProgramInfo viewer("viewer", "PATH");
     viewer.Options = {
         {"dialect", "auto|pack|standard|terminal",
-         "how art files are read (auto: as the pack's own\nwhen marked with \"+\" or without "
-         "SAUCE;\nterminal: standard art made for a terminal)",
+         "how art files are read (auto: by the \"+\" marker,\nSAUCE and what the file holds;\n"
+         "terminal: standard art made for a terminal)",
          SetDialect},
         {"render", "OUT.png", "write the art file PATH names as one picture\nand exit", SetRender,
          "needs the path of an art file to draw", false, true},

@@ -562,6 +562,42 @@ TEST(PlainText, LinesOfGlyphsAtTheLongestLinesWidth) {
     EXPECT_EQ(p.Cells.Columns, 100);
 }
 
+// ---- Standard ANSI -------------------------------------------------------------------
+
+// A terminal's piece reads by the terminal's rules and shows its bright
+// backgrounds; DOS art (SAUCE) and a piece that blinks keep the card's.
+TEST(StandardText, ReadAsTheTextShowsItWasMade) {
+    const std::string fullRow(80, '#');
+    SauceRecord sauce;
+    sauce.Present = true;
+    struct {
+        const char* Name;
+        std::string Text;
+        bool HasSauce;
+        int Rows;
+        bool Ice;
+        uint8_t FirstAttribute;  // bit 7: a bright background, or the blink
+    } cases[] = {
+        {"a terminal's full row ends at its CR LF", "\x1b[93m" + fullRow + "\r\nX", false, 2, true,
+         0x0E},
+        {"DOS art's full row wraps at once", "\x1b[1;33m" + fullRow + "\r\nX", true, 3, false,
+         0x0E},
+        {"a bright background of the 16", "\x1b[30;104m" + fullRow + "\r\n", false, 1, true, 0x90},
+        {"of the 256", "\x1b[38;5;0;48;5;12m" + fullRow + "\r\n", false, 1, true, 0x90},
+        {"a piece that blinks keeps its blink", "\x1b[5;30;104m" + fullRow + "\r\n", false, 1,
+         false, 0x90},
+        {"DOS art with SAUCE's blink", "\x1b[5;30;44m" + fullRow + "\r\n", true, 1, false, 0x90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadedPiece p;
+        LoadStandardText(Of(c.Text), c.HasSauce ? sauce : NoSauce(), 100, p);
+        EXPECT_EQ(p.Cells.Rows, c.Rows);
+        EXPECT_EQ(p.IceColours, c.Ice);
+        EXPECT_EQ(AttrAt(p, 0, 0), c.FirstAttribute);
+    }
+}
+
 TEST(FirstBytes, TellTheFormatsApart) {
     EXPECT_TRUE(IsXBin(Of("XBIN\x1a...")));
     EXPECT_FALSE(IsXBin(Of("XBIN ...")));

@@ -57,4 +57,27 @@ TEST(StandardConventions, Utf8TextIsReadAsUtf8) {
     EXPECT_TRUE(utf8("\xe2\x96\x88\x1a\xdb\xdb"));  // nothing counts after 0x1A
 }
 
+TEST(StandardConventions, BrightBackgroundsForATerminalsPieceThatNeverBlinks) {
+    struct {
+        const char* Name;
+        std::string Text;
+        bool Bright;
+    } cases[] = {
+        {"a terminal's piece", "\x1b[104mX", true},
+        {"a 5 that says 256 colours follow", "\x1b[38;5;196;48;5;12mX", true},
+        {"fives inside a 24-bit colour", "\x1b[48;2;5;6;5mX", true},
+        {"blink", "\x1b[104m\x1b[5mX", false},
+        {"rapid blink", "\x1b[1;6;104mX", false},
+        {"a blink after a colour", "\x1b[38;5;1;5mX", false},
+        {"DOS art", "\x1b[1;44mX", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const StandardReading reading =
+            ReadingOfText(reinterpret_cast<const uint8_t*>(c.Text.data()),
+                          static_cast<int>(c.Text.size()), false);
+        EXPECT_EQ(reading.BrightBackgrounds, c.Bright);
+    }
+}
+
 }  // namespace

@@ -60,6 +60,19 @@ inline int SauceLetterWidth(const SauceRecord& sauce, int fallback) {
 
 // ---- The loaders, one file each --------------------------------------------------
 
+// Standard ANSI text (no header lines, nothing after 0x1A counts) drawn by an
+// interpreter of its own, no music played, at most rowLimit rows: read as
+// DOS art when it has SAUCE, else by what its text shows (a terminal's art
+// by the terminal's conventions, UTF-8 as UTF-8); its font and palette too.
+void LoadStandardText(std::span<const uint8_t> text, const SauceRecord& sauce, int rowLimit,
+                      LoadedPiece& piece);
+// A standard piece drawn to its end into the loaded one: its cells (at most
+// rowLimit rows), colour rules, the font and palette it set, the letter
+// width SAUCE asks.
+struct StandardStateRecord;
+void TakeStandardPiece(StandardStateRecord& s, const SauceRecord& sauce, int rowLimit,
+                       LoadedPiece& piece);
+
 // Raw (character, attribute) pairs; columns from SAUCE (FileType x 2), else 160.
 void LoadBinaryText(std::span<const uint8_t> data, const SauceRecord& sauce, LoadedPiece& piece);
 // Cells at a given width, row after row; the rest of the bytes past a whole

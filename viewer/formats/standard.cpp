@@ -4,6 +4,7 @@
 #include "viewer/standard/standard.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,21 +107,14 @@ void PlayStandard(ViewerStateRecord& v, PieceReader& reader) {
 }
 
 // How the piece is read: by DOS's conventions in code page 437 when
-// --dialect=standard asks or the file has SAUCE; else by the conventions
-// --dialect=terminal names or the text shows, as UTF-8 when it is.
-struct PieceReading {
-    StandardConventions Conventions = StandardConventions::Dos;
-    bool Utf8 = false;
-};
-
-PieceReading ReadingOf(ArtFile& file) {
-    if (ChosenDialect() == ArtDialect::Standard || file.Sauce.Present) return {};
+// --dialect=standard asks or the file has SAUCE (unless --dialect=terminal
+// asks for the terminal's); else by what the text shows.
+StandardReading ReadingOf(ArtFile& file) {
+    const bool terminal = ChosenDialect() == ArtDialect::Terminal;
+    if (ChosenDialect() == ArtDialect::Standard || (file.Sauce.Present && !terminal)) return {};
     std::vector<uint8_t> text(ConventionsReach);
     const int n = PeekArtText(file, text.data(), ConventionsReach);
-    PieceReading reading{ConventionsOfText(text.data(), n), IsUtf8Text(text.data(), n)};
-    if (ChosenDialect() == ArtDialect::Terminal)
-        reading.Conventions = StandardConventions::Terminal;
-    return reading;
+    return ReadingOfText(text.data(), n, terminal);
 }
 
 // The two header lines are skipped only in a marked file.
@@ -134,13 +128,14 @@ void SkipMarkedHeader(ArtFile& file) {
 // The standard dialect on a screen of the mode in force: 24 rows in 25-line
 // mode (row 25 keeps what it showed), else all of them.
 void ShowStandardFile(ViewerStateRecord& v, ArtFile& file) {
-    const PieceReading reading = ReadingOf(file);
+    const StandardReading reading = ReadingOf(file);
     SkipMarkedHeader(file);
     FadeOut(5);
     SetWindow(1, 1, 80, 24);
     if (!v.Use25Lines) SwitchTo50Lines(v);
     auto s = std::make_unique<StandardStateRecord>();
-    StartStandard(*s, v.Use25Lines ? 24 : ScreenRows(), file.Sauce.IceColours, &AnsiMusic(v.Ansi),
+    StartStandard(*s, v.Use25Lines ? 24 : ScreenRows(),
+                  file.Sauce.IceColours || reading.BrightBackgrounds, &AnsiMusic(v.Ansi),
                   reading.Conventions, reading.Utf8);
     SetLetterWidth(file.Sauce.LetterSpacing == 8 ? 8 : 9);
     ShowPiece(*s);
@@ -165,30 +160,17 @@ void ShowStandardFile(ViewerStateRecord& v, ArtFile& file) {
 constexpr int PictureScreenRows = 25;
 
 void LoadStandard(ArtFile& file, LoadedPiece& piece) {
-    const PieceReading reading = ReadingOf(file);
+    const StandardReading reading = ReadingOf(file);
     SkipMarkedHeader(file);
     auto s = std::make_unique<StandardStateRecord>();
-    StartStandard(*s, PictureScreenRows, file.Sauce.IceColours, nullptr, reading.Conventions,
-                  reading.Utf8);
+    StartStandard(*s, PictureScreenRows, file.Sauce.IceColours || reading.BrightBackgrounds,
+                  nullptr, reading.Conventions, reading.Utf8);
     s->Drawing = true;
     uint8_t block[BlockBytes];
     for (int n; !s->Ended && (n = ReadArtBytes(file, block, sizeof block)) > 0;)
         WriteStandard(*s, block, n);
-    piece.Cells = std::move(s->Piece);
-    CutCanvas(piece.Cells, StandardRows(*s));
-    piece.IceColours = s->IceColours;
-    StandardCardFont font = StandardFont(*s);
-    if (font.Characters > 0) piece.Font = {font.Height, font.Characters, std::move(font.Glyphs)};
-    // The piece's own colours over the card's 16 (6-bit levels of 0, 85, 170, 255).
-    if (s->PaletteSet != 0) {
-        piece.Palette.Present = true;
-        for (int c = 0; c < 16; c++)
-            for (int k = 0; k < 3; k++)
-                piece.Palette.Rgb[c][k] = s->PaletteSet >> c & 1
-                                              ? s->PaletteRgb[c][k]
-                                              : static_cast<uint8_t>(ScreenColours[c][k] >> 2);
-    }
-    piece.LetterWidth = file.Sauce.LetterSpacing == 8 ? 8 : 9;
+    // Every row drawn: a picture is not held to the screen's canvas limit.
+    TakeStandardPiece(*s, file.Sauce, std::numeric_limits<int>::max(), piece);
     if (s->Cut) {
         piece.Note =
             "the picture holds the piece's first " + std::to_string(piece.Cells.Rows) + " rows";

@@ -29,7 +29,6 @@
 #include "viewer/gallery/site.h"
 #include "viewer/picture.h"
 #include "viewer/sauce.h"
-#include "viewer/standard/standard.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +41,6 @@ constexpr int MaxPieceRows = 100000;
 // The thumbnail: the piece's first screen, a third of its width.
 constexpr int ThumbRows = 25;
 constexpr int ThumbWidth = 240;
-// The screen the piece is drawn on: cursor moves are held to it.
-constexpr int PieceScreenRows = 25;
 
 constexpr const char* ManifestName = "manifest.tsv";
 
@@ -97,9 +94,9 @@ std::string Field(const auto& shortString) {
 }
 
 // A standard piece's text (the pack's own without its two header lines)
-// into a canvas of at most MaxPieceRows rows, by an interpreter of the job's
-// own (no music: the speaker is the machine's).
-void LoadStandardText(std::span<const uint8_t> data, const SauceRecord& sauce, LoadedPiece& piece) {
+// into a canvas of at most MaxPieceRows rows.
+void LoadStandardPiece(std::span<const uint8_t> data, const SauceRecord& sauce,
+                       LoadedPiece& piece) {
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (!text.empty() && text[0] == '+')
         for (int line = 0; line < 2 && !text.empty(); line++) {
@@ -107,19 +104,7 @@ void LoadStandardText(std::span<const uint8_t> data, const SauceRecord& sauce, L
             text.remove_prefix(cr == std::string_view::npos ? text.size() : cr + 1);
             if (!text.empty() && text[0] == '\n') text.remove_prefix(1);
         }
-    auto s = std::make_unique<StandardStateRecord>();
-    StartStandard(*s, PieceScreenRows, sauce.IceColours, nullptr);
-    s->Drawing = true;
-    constexpr size_t Block = 65536;
-    for (size_t at = 0; at < text.size() && !s->Ended && StandardRows(*s) < MaxPieceRows;
-         at += Block) {
-        const size_t n = std::min(Block, text.size() - at);
-        WriteStandard(*s, reinterpret_cast<const uint8_t*>(text.data() + at), static_cast<int>(n));
-    }
-    piece.Cells = std::move(s->Piece);
-    CutCanvas(piece.Cells, std::min(StandardRows(*s), MaxPieceRows));
-    piece.IceColours = s->IceColours;
-    piece.LetterWidth = sauce.LetterSpacing == 8 ? 8 : 9;
+    LoadStandardText(data.subspan(data.size() - text.size()), sauce, MaxPieceRows, piece);
 }
 
 struct FormatShown {
@@ -130,8 +115,8 @@ struct FormatShown {
 
 // How each format is read in a gallery, and named on its pages.
 constexpr FormatShown GalleryFormats[] = {
-    {ArtFormat::Pack, LoadStandardText, "ANSI, the pack's own"},
-    {ArtFormat::Standard, LoadStandardText, "ANSI"},
+    {ArtFormat::Pack, LoadStandardPiece, "ANSI, the pack's own"},
+    {ArtFormat::Standard, LoadStandardPiece, "ANSI"},
     {ArtFormat::RipScrip, nullptr, "RIPscrip"},
     {ArtFormat::BinaryText, LoadBinaryText, "BinaryText"},
     {ArtFormat::XBin, LoadXBin, "XBin"},

@@ -17,6 +17,7 @@ struct TerminalSigns {
     uint8_t Low = 0x80, High = 0xBF;
     bool Beyond = false;
     bool Invalid = false;
+    bool Blinks = false;  // SGR 5 or 6
 
     static constexpr std::array<bool, 32> Controls = [] {
         std::array<bool, 32> t{};
@@ -76,6 +77,11 @@ struct TerminalSigns {
             if (((v == 38 || v == 48) && (kind == 5 || kind == 2)) || (v >= 90 && v <= 97) ||
                 (v >= 100 && v <= 107))
                 Found = true;
+            if (v == 5 || v == 6) Blinks = true;
+            // A 5 or 2 that says which kind of colour follows is no blink,
+            // nor are the colour's own numbers.
+            if ((v == 38 || v == 48) && kind == 5) i += 2;
+            if ((v == 38 || v == 48) && kind == 2) i += 4;
         }
     }
 };
@@ -83,16 +89,22 @@ struct TerminalSigns {
 }  // namespace
 
 bool IsUtf8Text(const uint8_t* text, int length) {
-    ParserState parser;
-    TerminalSigns signs;
-    ParseBytes(parser, signs, text, length);
-    return signs.Beyond && !signs.Invalid;
+    return ReadingOfText(text, length, false).Utf8;
 }
 
 StandardConventions ConventionsOfText(const uint8_t* text, int length) {
+    return ReadingOfText(text, length, false).Conventions;
+}
+
+StandardReading ReadingOfText(const uint8_t* text, int length, bool terminal) {
     ParserState parser;
     TerminalSigns signs;
     ParseBytes(parser, signs, text, length);
-    const bool utf8 = signs.Beyond && !signs.Invalid;
-    return signs.Found || utf8 ? StandardConventions::Terminal : StandardConventions::Dos;
+    StandardReading reading;
+    reading.Utf8 = signs.Beyond && !signs.Invalid;
+    if (terminal || signs.Found || reading.Utf8)
+        reading.Conventions = StandardConventions::Terminal;
+    reading.BrightBackgrounds =
+        reading.Conventions == StandardConventions::Terminal && !signs.Blinks;
+    return reading;
 }

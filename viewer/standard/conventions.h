@@ -20,3 +20,19 @@ StandardConventions ConventionsOfText(const uint8_t* text, int length);
 // a character cut by the text's end counting as valid: such a piece is read
 // as UTF-8.
 bool IsUtf8Text(const uint8_t* text, int length);
+
+// How a piece is read. A terminal sets a bright background with 100-107 or
+// 48;5;8-15 and blinks only with SGR 5 or 6, while the card has one bit for
+// both: a terminal's piece that never blinks gets the card's iCE colours
+// (BrightBackgrounds), so that its bright backgrounds show as its artist saw
+// them; one that blinks keeps the blink and shows those backgrounds dark.
+struct StandardReading {
+    StandardConventions Conventions = StandardConventions::Dos;
+    bool Utf8 = false;
+    bool BrightBackgrounds = false;
+};
+// The reading of a piece's text (its first ConventionsReach bytes will do)
+// by what it shows, or by the terminal's conventions whatever it shows when
+// asked. (A piece with SAUCE is DOS art in code page 437 unless the
+// terminal's conventions are asked for: its callers know.)
+StandardReading ReadingOfText(const uint8_t* text, int length, bool terminal);
