@@ -25,3 +25,20 @@ inline bool WriteGeneratedFile(const std::string& output, const std::string& tex
     }
     return true;
 }
+
+// A converter's whole run, `name FOLDER OUTPUT.cpp`: convert reads FOLDER
+// and writes OUTPUT.cpp; 2 for a wrong call, 1 with its error told.
+inline int RunConverter(int argc, char** argv, const char* name, const char* folder,
+                        bool (*convert)(const std::string& folder, const std::string& output,
+                                        std::string& error)) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s %s OUTPUT.cpp\n", name, folder);
+        return 2;
+    }
+    std::string error;
+    if (!convert(argv[1], argv[2], error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -169,14 +169,5 @@ bool Convert(const std::string& folder, const std::string& output, std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: codepagefonts FONT-FOLDER OUTPUT.cpp\n");
-        return 2;
-    }
-    std::string error;
-    if (!Convert(argv[1], argv[2], error)) {
-        std::fprintf(stderr, "codepagefonts: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return RunConverter(argc, argv, "codepagefonts", "FONT-FOLDER", Convert);
 }
