@@ -698,9 +698,9 @@ TEST(StandardDialect, FontsOfTheBrightCells) {
         for (int set = 0; set < c.Characters / 256; set++) {
             for (int line : {0, c.Height - 1}) {
                 const uint8_t want = sets[set] != Rom ? static_cast<uint8_t>(sets[set])
-                                     : c.Height == 16 ? rom.Glyphs8x16['B'][line]
-                                     : c.Height == 14 ? rom.Glyphs8x14['B'][line]
-                                                      : rom.Glyphs8x8['B'][line];
+                                     : c.Height == 16 ? rom.Glyphs8x16[int{'B'}][line]
+                                     : c.Height == 14 ? rom.Glyphs8x14[int{'B'}][line]
+                                                      : rom.Glyphs8x8[int{'B'}][line];
                 EXPECT_EQ(v.Font.Glyphs[set * 256 + 'B'][line], want) << set << " " << line;
             }
         }
@@ -776,7 +776,7 @@ TEST(StandardDialect, FontBlocks) {
             ShowStandard(StandardState);
             const VideoUnit& v = CurrentMachine().Video;
             EXPECT_EQ(v.Font.Height, height);
-            EXPECT_EQ(v.Font.Glyphs['B'][0], 0x0E);
+            EXPECT_EQ(v.Font.Glyphs[int{'B'}][0], 0x0E);
             EXPECT_EQ(v.Font.Glyphs[0][1], 0x1A);
             RestoreStandardFont(StandardState);
         }

@@ -149,7 +149,8 @@ bool Convert(const std::string& folder, const std::string& output, std::string& 
     for (const CodePage& page : CodePages) {
         if (!ok) break;
         iconv_t convert = iconv_open("UTF-32LE", page.Iconv);
-        if (convert == reinterpret_cast<iconv_t>(-1)) {
+        // iconv_open's failure is (iconv_t)-1, as its manual says.
+        if (convert == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
             error = std::string("the C library's iconv has no ") + page.Iconv;
             ok = false;
             break;
