@@ -75,6 +75,7 @@ TEST(Dialects, FullRowsByEachFilesConventions) {
         {"a 256-colour piece with SAUCE", WithSauce("\x1b[38;5;21m" + rows), "", false},
         {"a 256-colour piece, standard asked", "\x1b[38;5;21m" + rows, "--dialect=standard", false},
         {"CP437 art, terminal asked", rows, "--dialect=terminal", true},
+        {"a piece with SAUCE, terminal asked", WithSauce(rows), "--dialect=terminal", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
